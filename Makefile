@@ -1,0 +1,100 @@
+# Front door. Every build is a CMake preset (CMakePresets.json); this file
+# only strings the presets together and reports on them.
+#
+#   make test            install what is missing, then configure, build and
+#                        test every preset; a failing preset does not stop
+#                        the others, and the exit status says whether any
+#                        failed
+#   make test-<preset>   the same for one preset: native, native-asan,
+#                        native-tsan, win32
+#   make build           configure and build every preset, no tests
+#   make build-<preset>
+#   make deps            install what is missing, nothing else
+#   make clean           remove build/ (stopping the win32 Wine prefix first)
+#
+#   JOBS=<n>             parallel compile and test jobs (default: all cores)
+
+SHELL := /bin/bash
+
+PRESETS   := native native-asan native-tsan win32
+JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_DIR := build
+CMAKE     ?= cmake
+CTEST     ?= ctest
+
+.DEFAULT_GOAL := test
+.PHONY: test build deps clean \
+        $(addprefix test-,$(PRESETS)) $(addprefix build-,$(PRESETS))
+
+deps:
+	@scripts/install-deps.sh
+
+# A single preset target checks the dependencies itself, unless `make test`
+# or `make build` has done so already.
+ifeq ($(ORV_DEPS_DONE),)
+PRESET_PREREQ := deps
+endif
+
+# $(call orv_stages,<preset>,<stages>): run the stages of one preset in order,
+# stop at the first that fails, and write each stage's time and result to
+# build/<preset>.stages for the summary.
+define orv_stages
+mkdir -p $(BUILD_DIR); \
+log=$(BUILD_DIR)/$(1).stages; : > "$$log"; \
+for stage in $(2); do \
+  case $$stage in \
+    configure) cmd=($(CMAKE) --preset $(1)) ;; \
+    build)     cmd=($(CMAKE) --build --preset $(1) --parallel $(JOBS)) ;; \
+    test)      cmd=($(CTEST) --preset $(1) --parallel $(JOBS)) ;; \
+  esac; \
+  echo "==> $(1): $${cmd[*]}"; \
+  start=$$(date +%s); \
+  if "$${cmd[@]}"; then status=ok; else status=FAILED; fi; \
+  echo "$$stage $$(( $$(date +%s) - start ))s $$status" >> "$$log"; \
+  if [ $$status != ok ]; then echo "==> $(1): $$stage FAILED"; exit 1; fi; \
+done
+endef
+
+# $(call orv_all,<test|build>): every preset, each in its own make so that
+# one failure does not stop the rest; then one summary line per preset.
+define orv_all
+failed=0; results=(); \
+for p in $(PRESETS); do \
+  if $(MAKE) --no-print-directory ORV_DEPS_DONE=1 $(1)-$$p; then r=PASS; else r=FAIL; failed=1; fi; \
+  results+=("$$r $$p"); \
+done; \
+echo; echo "==== $(1) summary ===="; \
+for result in "$${results[@]}"; do \
+  set -- $$result; \
+  stages=$$(awk '{ printf "%s%s %s%s", (NR > 1 ? ", " : ""), $$1, $$2, ($$3 == "ok" ? "" : " FAILED") }' \
+            "$(BUILD_DIR)/$$2.stages" 2>/dev/null); \
+  printf '%s  %-12s %s\n' "$$1" "$$2" "$$stages"; \
+done; \
+exit $$failed
+endef
+
+test: deps
+	@$(call orv_all,test)
+
+build: deps
+	@$(call orv_all,build)
+
+$(addprefix test-,$(PRESETS)): test-%: $(PRESET_PREREQ)
+	@$(call orv_stages,$*,configure build test)
+
+$(addprefix build-,$(PRESETS)): build-%: $(PRESET_PREREQ)
+	@$(call orv_stages,$*,configure build)
+
+clean:
+	@if [ -d "$(BUILD_DIR)/win32/wineprefix" ]; then \
+	  sh cmake/wine-prefix.sh cleanup "$(CURDIR)/$(BUILD_DIR)/win32/wineprefix"; \
+	fi
+	rm -rf $(BUILD_DIR)
+
+# ---------------------------------------------------------------------------
+# Further targets: demo, fuzz, bench, valgrind.
+# They are added here by the changes that bring what they run; until then
+# there are none, on purpose. Keep them out of `make test` unless they are
+# quick and deterministic, and give each its own preset or build folder
+# under $(BUILD_DIR) so that `make clean` covers it.
+# ---------------------------------------------------------------------------

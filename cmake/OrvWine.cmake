@@ -1,0 +1,47 @@
+# The private Wine prefix of the win32 build, as a CTest fixture: every test
+# that runs under Wine requires "orv_wine_prefix", so CTest creates the
+# prefix before the first of them and stops its wineserver after the last.
+# Nothing outside <build>/wineprefix is ever touched: the user's ~/.wine and
+# other builds' servers stay as they are.
+include_guard(GLOBAL)
+
+set(ORV_WINE_PREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+# The product is a 32-bit server; a 32-bit prefix is what it meets on a
+# 32-bit Windows, and it is half the size and boots faster than a WoW64 one.
+set(ORV_WINE_ARCH win32)
+
+get_filename_component(_orv_wine_bindir "${ORV_WINE_EXECUTABLE}" DIRECTORY)
+foreach(_orv_tool wineboot wineserver)
+  string(TOUPPER "${_orv_tool}" _orv_var)
+  find_program(ORV_${_orv_var}_EXECUTABLE ${_orv_tool}
+               HINTS "${_orv_wine_bindir}" NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT ORV_${_orv_var}_EXECUTABLE)
+    message(FATAL_ERROR "${_orv_tool} not found (install wine: scripts/install-deps.sh)")
+  endif()
+endforeach()
+unset(_orv_tool)
+unset(_orv_var)
+unset(_orv_wine_bindir)
+
+set(_orv_wine_prefix_env
+  "ORV_WINEBOOT=${ORV_WINEBOOT_EXECUTABLE}"
+  "ORV_WINESERVER=${ORV_WINESERVER_EXECUTABLE}"
+  "WINEARCH=${ORV_WINE_ARCH}")
+
+add_test(NAME orv_wine_prefix_setup
+         COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/wine-prefix.sh" setup "${ORV_WINE_PREFIX}")
+set_tests_properties(orv_wine_prefix_setup PROPERTIES
+  FIXTURES_SETUP orv_wine_prefix
+  ENVIRONMENT "${_orv_wine_prefix_env}"
+  TIMEOUT 300
+  LABELS wine)
+
+add_test(NAME orv_wine_prefix_cleanup
+         COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/wine-prefix.sh" cleanup "${ORV_WINE_PREFIX}")
+set_tests_properties(orv_wine_prefix_cleanup PROPERTIES
+  FIXTURES_CLEANUP orv_wine_prefix
+  ENVIRONMENT "${_orv_wine_prefix_env}"
+  TIMEOUT 60
+  LABELS wine)
+
+unset(_orv_wine_prefix_env)

@@ -1,0 +1,100 @@
+// The accessor: one object serves one binding to a controller's event log.
+// Every request goes through the controller's helper obtained at Init.
+#pragma once
+
+#include "connection/OrvConnection.h"
+#include "eventlog/COrvHelperBase.h"
+#include "eventlog/CSmartStruct.h"
+#include "eventlog/OrvBoundUrl.h"
+#include "framework/CComCoClass.h"
+#include "framework/CComObjectRoot.h"
+#include "framework/OrvCriticalSection.h"
+#include "framework/OrvInterfaceTable.h"
+#include "module/OrvEventLog.h"
+
+#include <atomic>
+#include <cstddef>
+
+class COrvEventLog : public CComObjectRootEx<CComMultiThreadModel>,
+                     public CComCoClass<COrvEventLog, &CLSID_OrvEventLog>,
+                     public COrvHelperBase,
+                     public IOrvEventLog,
+                     public IOrvSubscribe {
+public:
+    COrvEventLog();
+    ~COrvEventLog();
+
+    HRESULT _InternalQueryInterface(REFIID iid, void** ppv) {
+        const OrvInterfaceEntry table[] = {
+            ORV_INTERFACE_ENTRY(IOrvEventLog),
+            ORV_INTERFACE_ENTRY(IOrvSubscribe),
+            ORV_INTERFACE_ENTRY(IOrvHelperBase),
+        };
+        return OrvQueryInterfaceTable(table, iid, ppv);
+    }
+
+    // IOrvEventLog
+    HRESULT STDMETHODCALLTYPE Init(BSTR url) override;
+    HRESULT STDMETHODCALLTYPE GetEnumEvents(OrvInParams* rip, OrvRetrievalParams* pRetPar,
+                                            IEnumEvents** ppenum) override;
+    HRESULT STDMETHODCALLTYPE UnpackEnumEvents(VARIANT* pData, OrvRetrievalParams* pRetPar,
+                                               IEnumEvents** ppenum) override;
+    HRESULT STDMETHODCALLTYPE GetNumberOfEvents(OrvInParams* rip, LONG* pNoOfEvents) override;
+    HRESULT STDMETHODCALLTYPE UnpackNumberOfEvents(VARIANT* data, LONG* pNoOfEvents) override;
+    HRESULT STDMETHODCALLTYPE ClearLog(OrvInParams* rip) override;
+    HRESULT STDMETHODCALLTYPE UnpackSequenceNumber(VARIANT* pData, ULONG* pSeqNr) override;
+    HRESULT STDMETHODCALLTYPE ClearAllLogs(OrvInParams* pRip) override;
+    HRESULT STDMETHODCALLTYPE GetLogBufferSize(OrvInParams* rip, LONG* pNoOfEvents) override;
+    HRESULT STDMETHODCALLTYPE GetEnumEvents2(OrvInParams* rip, OrvEventLogRetrievalMode mode,
+                                             OrvRetrievalParams* pRetPar,
+                                             IEnumEvents** ppenum) override;
+
+    // IOrvSubscribe
+    HRESULT STDMETHODCALLTYPE Subscribe(OrvInParams* prin, OrvEventParams* pRep,
+                                        ULONG* cookie) override;
+    HRESULT STDMETHODCALLTYPE Unsubscribe(OrvInParams* prin, ULONG dw) override;
+
+    // The event-record parser and its key finders. Each finder writes at most
+    // capacity characters into value, the terminator included.
+    virtual HRESULT ParseElogMsg(OrvElogMsg* pMsg, const OLECHAR* text);
+    virtual HRESULT FindQuotedList(const OLECHAR* text, const OLECHAR* key, OLECHAR* value,
+                                   std::size_t capacity);
+    virtual HRESULT FindQuotedValue(const OLECHAR* text, const OLECHAR* key, OLECHAR* value,
+                                    std::size_t capacity);
+    virtual HRESULT FindPlainValue(const OLECHAR* text, const OLECHAR* key, OLECHAR* value,
+                                   std::size_t capacity);
+
+    // Error reporting; each records where the failure was detected.
+    HRESULT ReportError(HRESULT hr, const char* path, int line, const OLECHAR* format, ...);
+    HRESULT CheckControllerError(OrvOutParams* reply, const char* path, int line);
+    void ReportHelperError(const char* path, int line);
+    void AppendErrorLocation(const char* path, int line);
+    static const char* SourceFileName(const char* path);
+
+    // Binding rules.
+    static bool IsEventLogUrl(const OLECHAR* url);
+    static bool IsSameController(const OLECHAR* newUrl, const OLECHAR* boundUrl);
+    HRESULT ConnectToController(BSTR url, IOrvHelper** ppHelper);
+
+    // Hands a failure to the client's callback, if the call names one.
+    HRESULT NotifyCallback(OrvInParams* rip, HRESULT hr);
+
+private:
+    // The steps of the request cycle that every request shares: sending one
+    // request (its failures are reported and handed to the callback) and the
+    // synchronous endings.
+    HRESULT ExecuteRequest(OrvInParams* rip, CSmartStruct& reply, const OLECHAR* verb,
+                           BSTR requestUrl, const OLECHAR* item, const OLECHAR* args);
+    HRESULT FinishWithoutReply(OrvInParams* rip, CSmartStruct& reply);
+    HRESULT FinishWithCount(OrvInParams* rip, CSmartStruct& reply, LONG* pNoOfEvents);
+
+    // The location suffix, "<file>[<line>]; ", widened; returns its length.
+    static UINT FormatLocation(const char* path, int line, bool withColon, OLECHAR* out,
+                               UINT capacity);
+
+    OrvBoundUrl url;
+    IOrvHelper* pHelper = nullptr;
+    std::atomic<bool> bInitialized{false};
+    // Serialises Init against itself; requests never take it.
+    OrvCriticalSection bindLock;
+};

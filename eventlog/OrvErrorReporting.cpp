@@ -1,0 +1,88 @@
+// How the accessor records a failure: a message or the controller's or
+// helper's own text, followed by where the failure was detected.
+#include "eventlog/COrvEventLog.h"
+
+#include "framework/OrvHolders.h"
+
+#include <cstdarg>
+
+namespace {
+
+// The platform's wide formatter writes at most this many characters.
+constexpr UINT kMessageCapacity = 1024;
+constexpr UINT kLocationCapacity = 300;
+
+const OLECHAR kNoControllerText[] = L"Controller error, no errinfo available; ";
+
+UINT TextLength(const OLECHAR* text) {
+    UINT n = 0;
+    while (text[n]) ++n;
+    return n;
+}
+
+}  // namespace
+
+const char* COrvEventLog::SourceFileName(const char* path) {
+    // Our builds pass forward slashes in source paths, the platform's tools
+    // backslashes: either ends the directory part.
+    const char* name = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '\\' || *p == '/') name = p + 1;
+    }
+    return name;
+}
+
+UINT COrvEventLog::FormatLocation(const char* path, int line, bool withColon, OLECHAR* out,
+                                  UINT capacity) {
+    OLECHAR file[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, SourceFileName(path), -1, file, MAX_PATH) == 0) file[0] = 0;
+    const int n = wsprintfW(out, withColon ? L":%ls[%d]; " : L"%ls[%d]; ", file, line);
+    (void)capacity;
+    return n > 0 ? static_cast<UINT>(n) : 0;
+}
+
+HRESULT COrvEventLog::ReportError(HRESULT hr, const char* path, int line, const OLECHAR* format,
+                                  ...) {
+    OLECHAR message[kMessageCapacity];
+    va_list args;
+    va_start(args, format);
+    const int length = wvsprintfW(message, format, args);
+    va_end(args);
+    OLECHAR location[kLocationCapacity];
+    const UINT locationLength = FormatLocation(path, line, true, location, kLocationCapacity);
+    ReplaceErrorText(message, length > 0 ? static_cast<UINT>(length) : 0, location,
+                     locationLength);
+    return hr;
+}
+
+HRESULT COrvEventLog::CheckControllerError(OrvOutParams* reply, const char* path, int line) {
+    if (reply->hr >= 0) return reply->hr;
+    OLECHAR location[kLocationCapacity];
+    const UINT locationLength = FormatLocation(path, line, false, location, kLocationCapacity);
+    if (reply->data.vt == VT_BSTR) {
+        BSTR text = reply->data.bstrVal;
+        ReplaceErrorText(text, SysStringLen(text), location, locationLength);
+    } else {
+        ReplaceErrorText(kNoControllerText, TextLength(kNoControllerText), location,
+                         locationLength);
+    }
+    return reply->hr;
+}
+
+void COrvEventLog::ReportHelperError(const char* path, int line) {
+    OLECHAR location[kLocationCapacity];
+    const UINT locationLength = FormatLocation(path, line, false, location, kLocationCapacity);
+    OrvComPtr<IOrvBase> helperBase;
+    if (pHelper) pHelper->QueryInterface(IID_IOrvBase, helperBase.put_void());
+    auto guard = errorLock.Lock();
+    SysFreeString(errorText);
+    errorText = nullptr;
+    if (helperBase) helperBase->GetLastErrorInfo(&errorText);
+    AppendErrorText(location, locationLength);
+}
+
+void COrvEventLog::AppendErrorLocation(const char* path, int line) {
+    OLECHAR location[kLocationCapacity];
+    const UINT locationLength = FormatLocation(path, line, false, location, kLocationCapacity);
+    AppendErrorText(location, locationLength);
+}

@@ -1,0 +1,272 @@
+// The accessor's operations. Every failure the accessor detects is recorded
+// here, so that error texts name this file and the line of the check.
+#include "eventlog/COrvEventLog.h"
+
+#include "eventlog/CSmartStruct.h"
+#include "eventlog/OrvWideText.h"
+#include "framework/OrvHolders.h"
+
+#define ORV_HERE __FILE__, __LINE__
+
+COrvEventLog::COrvEventLog() = default;
+
+COrvEventLog::~COrvEventLog() {
+    // Subscriptions the client left open stay with the helper.
+    if (pHelper) pHelper->Release();
+}
+
+// ---------------------------------------------------------------------------
+// Binding
+
+HRESULT STDMETHODCALLTYPE COrvEventLog::Init(BSTR newUrl) {
+    if (!IsEventLogUrl(newUrl)) {
+        return ReportError(E_INVALIDARG, ORV_HERE, L"OrvEventLog::Init - Bad Url");
+    }
+    auto guard = bindLock.Lock();
+    if (bInitialized.load(std::memory_order_acquire)) {
+        if (!IsSameController(newUrl, url.Current())) {
+            return ReportError(E_INVALIDARG, ORV_HERE,
+                               L"OrvEventLog::Init - Can't reinit to different controller");
+        }
+        const HRESULT hr = url.Bind(newUrl);
+        if (FAILED(hr)) return ReportError(hr, ORV_HERE, L"OrvEventLog::Init - Out of memory");
+        return S_OK;
+    }
+
+    IOrvHelper* helper = nullptr;
+    HRESULT hr = ConnectToController(newUrl, &helper);
+    if (SUCCEEDED(hr)) {
+        const HRESULT bound = url.Bind(newUrl);
+        if (FAILED(bound)) hr = bound;
+    }
+    if (FAILED(hr)) {
+        if (helper) helper->Release();
+        return ReportError(hr, ORV_HERE, L" COrvEventLog::Init - Failed connect to controller");
+    }
+    pHelper = helper;
+    bInitialized.store(true, std::memory_order_release);
+    return S_OK;
+}
+
+HRESULT COrvEventLog::ConnectToController(BSTR connectUrl, IOrvHelper** ppHelper) {
+    *ppHelper = nullptr;
+    OrvComPtr<IOrvHelperFactory> factory;
+    HRESULT hr = CoCreateInstance(CLSID_OrvConnection, nullptr, CLSCTX_ALL, IID_IOrvHelperFactory,
+                                  factory.put_void());
+    if (FAILED(hr)) return hr;
+    if (!factory) return E_NOINTERFACE;
+
+    OrvOutParams reply = {};
+    VariantInit(&reply.data);
+    hr = factory->CreateHelper(nullptr, &reply, connectUrl, IID_IOrvHelper,
+                               reinterpret_cast<void**>(ppHelper));
+    factory.reset();
+    if (FAILED(hr)) {
+        VariantClear(&reply.data);
+        if (*ppHelper) (*ppHelper)->Release();
+        *ppHelper = nullptr;
+        return hr;
+    }
+    VariantClear(&reply.data);
+    if (!*ppHelper && SUCCEEDED(reply.hr)) return E_POINTER;
+    return reply.hr;
+}
+
+// ---------------------------------------------------------------------------
+// The request cycle
+
+namespace {
+
+bool IsSynchronous(const OrvInParams* rip) { return !rip || rip->callType == Sync; }
+
+// A callback must be named with the callback's interface id; a null id is as
+// wrong as another one.
+bool NamesWrongCallback(const OrvInParams* rip) {
+    return rip && rip->pCallback &&
+           (!rip->riid || !IsEqualIID(*rip->riid, IID_IOrvEventCallback));
+}
+
+// The logs root: the bound URL up to, not including, its third "/".
+OrvBstr LogsRootOf(BSTR boundUrl) {
+    UINT n = 1;
+    while (boundUrl[n] && boundUrl[n] != L'/') ++n;  // end of the controller segment
+    if (boundUrl[n]) ++n;
+    while (boundUrl[n] && boundUrl[n] != L'/') ++n;  // the slash behind "EVENTLOGS"
+    return OrvBstr::Copy(boundUrl, n);
+}
+
+// The verb, item and argument strings of one helper call.
+struct RequestStrings {
+    OrvBstr verb, item, args;
+
+    bool Allocate(const OLECHAR* verbText, const OLECHAR* itemText, const OLECHAR* argsText) {
+        if (verbText) {
+            verb = OrvBstr::Copy(verbText);
+            if (!verb) return false;
+        }
+        if (itemText) {
+            item = OrvBstr::Copy(itemText);
+            if (!item) return false;
+        }
+        if (argsText) {
+            args = OrvBstr::Copy(argsText);
+            if (!args) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+HRESULT COrvEventLog::NotifyCallback(OrvInParams* rip, HRESULT hr) {
+    if (!rip || !rip->pCallback) return hr;
+    CSmartStruct notice;
+    notice->hr = hr;
+    notice->userDef = rip->userDef;
+    notice->reserved = 0;
+    notice->data.vt = VT_BSTR;
+    notice->data.bstrVal = nullptr;
+    GetLastErrorInfo(&notice->data.bstrVal);
+    static_cast<IOrvEventCallback*>(rip->pCallback)->OnResult(notice.get());
+    return hr;
+}
+
+HRESULT COrvEventLog::ExecuteRequest(OrvInParams* rip, CSmartStruct& reply, const OLECHAR* verb,
+                                     BSTR requestUrl, const OLECHAR* item, const OLECHAR* args) {
+    HRESULT hr;
+    {
+        RequestStrings strings;
+        if (!strings.Allocate(verb, item, args)) {
+            return NotifyCallback(rip, ReportError(E_OUTOFMEMORY, ORV_HERE, L""));
+        }
+        hr = pHelper->Execute(rip, reply.get(), strings.verb.get(), requestUrl, strings.item.get(),
+                              strings.args.get());
+    }
+    if (FAILED(hr)) {
+        ReportHelperError(ORV_HERE);
+        return NotifyCallback(rip, hr);
+    }
+    return hr;
+}
+
+HRESULT COrvEventLog::FinishWithoutReply(OrvInParams* rip, CSmartStruct& reply) {
+    if (!IsSynchronous(rip)) return S_OK;
+    return CheckControllerError(reply.get(), ORV_HERE);
+}
+
+HRESULT COrvEventLog::FinishWithCount(OrvInParams* rip, CSmartStruct& reply, LONG* pNoOfEvents) {
+    if (!IsSynchronous(rip)) return S_OK;
+    if (reply->hr >= 0) {
+        const HRESULT hr = UnpackNumberOfEvents(&reply->data, pNoOfEvents);
+        if (FAILED(hr)) {
+            AppendErrorLocation(ORV_HERE);
+            return hr;
+        }
+    }
+    return CheckControllerError(reply.get(), ORV_HERE);
+}
+
+// ---------------------------------------------------------------------------
+// Event count, buffer size, clearing
+
+HRESULT STDMETHODCALLTYPE COrvEventLog::GetNumberOfEvents(OrvInParams* rip, LONG* pNoOfEvents) {
+    CSmartStruct reply;
+    if (NamesWrongCallback(rip)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
+    if (!bInitialized.load(std::memory_order_acquire)) {
+        return NotifyCallback(rip, ReportError(E_ABORT, ORV_HERE,
+                                               L"GetNumberOfEvents. Use of helper before initialized"));
+    }
+    if (!pNoOfEvents) return NotifyCallback(rip, ReportError(E_POINTER, ORV_HERE, L""));
+    const HRESULT hr = ExecuteRequest(rip, reply, L"GET", url.Current(), L"NoOfEvents", L"");
+    if (FAILED(hr)) return hr;
+    return FinishWithCount(rip, reply, pNoOfEvents);
+}
+
+HRESULT STDMETHODCALLTYPE COrvEventLog::GetLogBufferSize(OrvInParams* rip, LONG* pNoOfEvents) {
+    CSmartStruct reply;
+    if (NamesWrongCallback(rip)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
+    if (!bInitialized.load(std::memory_order_acquire)) {
+        return NotifyCallback(rip, ReportError(E_ABORT, ORV_HERE,
+                                               L"GetLogBufferSize. Use of helper before initialized"));
+    }
+    if (!pNoOfEvents) return NotifyCallback(rip, ReportError(E_INVALIDARG, ORV_HERE, L""));
+    const HRESULT hr = ExecuteRequest(rip, reply, L"GET", url.Current(), L"BufSize", L"");
+    if (FAILED(hr)) return hr;
+    return FinishWithCount(rip, reply, pNoOfEvents);
+}
+
+HRESULT STDMETHODCALLTYPE COrvEventLog::ClearLog(OrvInParams* rip) {
+    CSmartStruct reply;
+    if (NamesWrongCallback(rip)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
+    if (!bInitialized.load(std::memory_order_acquire)) {
+        return NotifyCallback(
+            rip, ReportError(E_ABORT, ORV_HERE, L"ClearLog. Use of helper before initialized"));
+    }
+    const HRESULT hr = ExecuteRequest(rip, reply, L"SET", url.Current(), L"ClearLog", L"");
+    if (FAILED(hr)) return hr;
+    return FinishWithoutReply(rip, reply);
+}
+
+HRESULT STDMETHODCALLTYPE COrvEventLog::ClearAllLogs(OrvInParams* pRip) {
+    CSmartStruct reply;
+    if (NamesWrongCallback(pRip)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
+    if (!bInitialized.load(std::memory_order_acquire)) {
+        return NotifyCallback(
+            pRip, ReportError(E_ABORT, ORV_HERE, L"ClearAllLogs. Use of helper before initialized"));
+    }
+    OrvBstr logsRoot = LogsRootOf(url.Current());
+    if (!logsRoot) return NotifyCallback(pRip, ReportError(E_OUTOFMEMORY, ORV_HERE, L""));
+    const HRESULT hr = ExecuteRequest(pRip, reply, L"SET", logsRoot.get(), L"ClearLog", L"");
+    if (FAILED(hr)) return hr;
+    return FinishWithoutReply(pRip, reply);
+}
+
+// ---------------------------------------------------------------------------
+// Scalar replies
+
+HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackNumberOfEvents(VARIANT* data, LONG* pNoOfEvents) {
+    if (!pNoOfEvents) return ReportError(E_POINTER, ORV_HERE, L"");
+    if (!data) return ReportError(E_INVALIDARG, ORV_HERE, L"");
+    if (data->vt != VT_BSTR || !data->bstrVal) {
+        return ReportError(E_FAIL, ORV_HERE,
+                           L"UnpackNumberOfEvents - VARIANT does not contain a complete BSTR");
+    }
+    if (!orv::ScanKeyedLong(data->bstrVal, L"-NoOfEvents", pNoOfEvents)) {
+        return ReportError(E_FAIL, ORV_HERE, L"");
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackSequenceNumber(VARIANT* pData, ULONG* pSeqNr) {
+    if (!pSeqNr) return ReportError(E_POINTER, ORV_HERE, L"");
+    if (!pData) return ReportError(E_INVALIDARG, ORV_HERE, L"");
+    if (pData->vt != VT_BSTR || !pData->bstrVal) return ReportError(E_FAIL, ORV_HERE, L"");
+    if (!orv::ScanKeyedUnsignedLong(pData->bstrVal, L"-SeqNo", pSeqNr)) {
+        return ReportError(E_FAIL, ORV_HERE, L"UnpackSequenceNumber. Invalid format");
+    }
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Subscriptions
+
+HRESULT STDMETHODCALLTYPE COrvEventLog::Subscribe(OrvInParams*, OrvEventParams*, ULONG*) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE COrvEventLog::Unsubscribe(OrvInParams*, ULONG) { return E_NOTIMPL; }
+
+// ---------------------------------------------------------------------------
+// Event retrieval (not available yet)
+
+HRESULT STDMETHODCALLTYPE COrvEventLog::GetEnumEvents(OrvInParams*, OrvRetrievalParams*,
+                                                      IEnumEvents**) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT*, OrvRetrievalParams*,
+                                                         IEnumEvents**) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE COrvEventLog::GetEnumEvents2(OrvInParams*, OrvEventLogRetrievalMode,
+                                                       OrvRetrievalParams*, IEnumEvents**) {
+    return E_NOTIMPL;
+}

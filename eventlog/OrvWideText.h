@@ -1,0 +1,26 @@
+// Character rules of the reply texts, the same on every build.
+#pragma once
+
+#include "platform/OrvPlatform.h"
+
+namespace orv {
+
+// White space as the platform's wide character classification has it (the
+// C library's iswspace on 32-bit Windows); the scanning of reply texts
+// depends on it.
+bool IsWideSpace(OLECHAR c);
+
+inline bool IsDecimalDigit(OLECHAR c) { return c >= L'0' && c <= L'9'; }
+
+// Reads text as the wide scanf-style format "<key> %ld" reads it: the key
+// matched literally from the first character, then any run of white space
+// (none included), then an optionally signed decimal number. A number that
+// does not fit 32 bits is clamped to the nearest of LONG_MIN and LONG_MAX, as
+// the platform's 32-bit C runtime stores it. Returns false, leaving *value
+// alone, unless the number was converted.
+bool ScanKeyedLong(const OLECHAR* text, const OLECHAR* key, LONG* value);
+// The same for "<key> %lu": the magnitude is clamped to ULONG_MAX, and a
+// minus sign then negates it modulo 2^32.
+bool ScanKeyedUnsignedLong(const OLECHAR* text, const OLECHAR* key, ULONG* value);
+
+}  // namespace orv

@@ -1,0 +1,130 @@
+// Owning holders for the platform's resources, so that no request path frees
+// a BSTR, VARIANT, task-memory block or interface reference by hand.
+#pragma once
+
+#include "platform/OrvPlatform.h"
+
+#include <utility>
+
+// One BSTR. put() frees the old string before handing out its address, so a
+// holder can receive an out-parameter twice without leaking.
+class OrvBstr {
+public:
+    OrvBstr() = default;
+    explicit OrvBstr(BSTR owned) : text_(owned) {}
+    OrvBstr(const OrvBstr&) = delete;
+    OrvBstr& operator=(const OrvBstr&) = delete;
+    OrvBstr(OrvBstr&& other) noexcept : text_(other.release()) {}
+    OrvBstr& operator=(OrvBstr&& other) noexcept {
+        reset(other.release());
+        return *this;
+    }
+    ~OrvBstr() { reset(); }
+
+    // A copy of text, or an empty holder when it cannot be allocated (check
+    // with operator bool when the source was not null).
+    static OrvBstr Copy(const OLECHAR* text) { return OrvBstr(SysAllocString(text)); }
+    static OrvBstr Copy(const OLECHAR* text, UINT length) {
+        return OrvBstr(SysAllocStringLen(text, length));
+    }
+
+    BSTR get() const { return text_; }
+    BSTR* put() {
+        reset();
+        return &text_;
+    }
+    BSTR release() { return std::exchange(text_, nullptr); }
+    void reset(BSTR owned = nullptr) {
+        BSTR old = std::exchange(text_, owned);
+        if (old) SysFreeString(old);
+    }
+    UINT Length() const { return SysStringLen(text_); }
+    explicit operator bool() const { return text_ != nullptr; }
+
+private:
+    BSTR text_ = nullptr;
+};
+
+// One VARIANT, cleared on destruction.
+class OrvVariant {
+public:
+    OrvVariant() { VariantInit(&value_); }
+    OrvVariant(const OrvVariant&) = delete;
+    OrvVariant& operator=(const OrvVariant&) = delete;
+    ~OrvVariant() { VariantClear(&value_); }
+
+    VARIANT* get() { return &value_; }
+    const VARIANT* get() const { return &value_; }
+    VARIANT* operator&() { return &value_; }
+    void Clear() { VariantClear(&value_); }
+
+private:
+    VARIANT value_;
+};
+
+// One counted interface reference.
+template <class T>
+class OrvComPtr {
+public:
+    OrvComPtr() = default;
+    OrvComPtr(T* p) : p_(p) {  // takes a reference of its own
+        if (p_) p_->AddRef();
+    }
+    OrvComPtr(const OrvComPtr& other) : OrvComPtr(other.p_) {}
+    OrvComPtr(OrvComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    OrvComPtr& operator=(OrvComPtr other) noexcept {
+        std::swap(p_, other.p_);
+        return *this;
+    }
+    ~OrvComPtr() { reset(); }
+
+    // Adopts a reference that the caller already holds.
+    static OrvComPtr Attach(T* p) {
+        OrvComPtr ptr;
+        ptr.p_ = p;
+        return ptr;
+    }
+
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    T** put() {
+        reset();
+        return &p_;
+    }
+    void** put_void() { return reinterpret_cast<void**>(put()); }
+    T* detach() { return std::exchange(p_, nullptr); }
+    void reset() {
+        T* old = std::exchange(p_, nullptr);
+        if (old) old->Release();
+    }
+
+    template <class U>
+    HRESULT As(REFIID iid, OrvComPtr<U>* out) const {
+        return p_ ? p_->QueryInterface(iid, out->put_void()) : E_POINTER;
+    }
+
+private:
+    T* p_ = nullptr;
+};
+
+// One block of task memory.
+template <class T>
+class OrvTaskMem {
+public:
+    OrvTaskMem() = default;
+    explicit OrvTaskMem(T* owned) : p_(owned) {}
+    OrvTaskMem(const OrvTaskMem&) = delete;
+    OrvTaskMem& operator=(const OrvTaskMem&) = delete;
+    ~OrvTaskMem() { reset(); }
+
+    T* get() const { return p_; }
+    T* release() { return std::exchange(p_, nullptr); }
+    void reset(T* owned = nullptr) {
+        T* old = std::exchange(p_, owned);
+        if (old) CoTaskMemFree(old);
+    }
+
+private:
+    T* p_ = nullptr;
+};

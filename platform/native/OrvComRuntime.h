@@ -1,0 +1,58 @@
+// COM initialisation and the class table for the native build.
+//
+// There is no registry natively: CoCreateInstance and CoGetClassObject find
+// only class objects registered in this process with CoRegisterClassObject,
+// which is how the simulator and the tests make their classes available on
+// Windows too. A class that is not in the table is REGDB_E_CLASSNOTREG.
+#pragma once
+
+#include "platform/native/OrvGuid.h"
+
+typedef enum tagCOINIT {
+  COINIT_MULTITHREADED = 0x0,
+  COINIT_APARTMENTTHREADED = 0x2,
+  COINIT_DISABLE_OLE1DDE = 0x4,
+  COINIT_SPEED_OVER_MEMORY = 0x8
+} COINIT;
+
+typedef enum tagCLSCTX {
+  CLSCTX_INPROC_SERVER = 0x1,
+  CLSCTX_INPROC_HANDLER = 0x2,
+  CLSCTX_LOCAL_SERVER = 0x4,
+  CLSCTX_INPROC_SERVER16 = 0x8,
+  CLSCTX_REMOTE_SERVER = 0x10
+} CLSCTX;
+#define CLSCTX_INPROC (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)
+#define CLSCTX_SERVER (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+#define CLSCTX_ALL (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+
+typedef enum tagREGCLS {
+  REGCLS_SINGLEUSE = 0,
+  REGCLS_MULTIPLEUSE = 1,
+  REGCLS_MULTI_SEPARATE = 2,
+  REGCLS_SUSPENDED = 4,
+  REGCLS_SURROGATE = 8
+} REGCLS;
+
+struct _COSERVERINFO;
+typedef _COSERVERINFO COSERVERINFO;
+
+// Per thread, as on Windows: the first call of a thread gives S_OK, later
+// calls with the same model S_FALSE (each must be balanced by
+// CoUninitialize), a call with the other model RPC_E_CHANGED_MODE.
+EXTERN_C HRESULT WINAPI CoInitialize(LPVOID pvReserved);
+EXTERN_C HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
+// The last call of a thread leaves its apartment; class objects registered
+// from that apartment are revoked (released) then, as Windows does.
+EXTERN_C void WINAPI CoUninitialize(void);
+
+// A thread that has not initialised COM may still create objects while some
+// thread of the process holds the multithreaded apartment (it is then
+// implicitly in it, as on current Windows); otherwise CO_E_NOTINITIALIZED.
+EXTERN_C HRESULT WINAPI CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext,
+                                              DWORD flags, LPDWORD lpdwRegister);
+EXTERN_C HRESULT WINAPI CoRevokeClassObject(DWORD dwRegister);
+EXTERN_C HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext,
+                                         COSERVERINFO* pServerInfo, REFIID riid, LPVOID* ppv);
+EXTERN_C HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext,
+                                         REFIID riid, LPVOID* ppv);
