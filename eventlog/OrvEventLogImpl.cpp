@@ -250,10 +250,56 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackSequenceNumber(VARIANT* pData, ULO
 // ---------------------------------------------------------------------------
 // Subscriptions
 
-HRESULT STDMETHODCALLTYPE COrvEventLog::Subscribe(OrvInParams*, OrvEventParams*, ULONG*) {
-    return E_NOTIMPL;
+HRESULT STDMETHODCALLTYPE COrvEventLog::Subscribe(OrvInParams* prin, OrvEventParams* pRep,
+                                                  ULONG* cookie) {
+    CSmartStruct reply;
+    if (NamesWrongCallback(prin)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
+    if (!bInitialized.load(std::memory_order_acquire)) {
+        return NotifyCallback(
+            prin, ReportError(E_ABORT, ORV_HERE, L"Subscribe. Object used uninitialized"));
+    }
+    if (!cookie) return NotifyCallback(prin, ReportError(E_POINTER, ORV_HERE, L""));
+    if (!pRep) return NotifyCallback(prin, ReportError(E_INVALIDARG, ORV_HERE, L""));
+    if (!pRep->riid || !IsEqualIID(*pRep->riid, IID_IOrvEventSink)) {
+        return NotifyCallback(
+            prin, ReportError(E_INVALIDARG, ORV_HERE, L"Subscribe. Wrong event-callback riid"));
+    }
+    if (pRep->subscriptionType != NewEventAllLogs) {
+        return NotifyCallback(prin, ReportError(E_INVALIDARG, ORV_HERE,
+                                                L"Subscribe - Subscription type %d not supported",
+                                                static_cast<int>(pRep->subscriptionType)));
+    }
+    HRESULT hr;
+    {
+        OrvBstr logsRoot = LogsRootOf(url.Current());
+        RequestStrings strings;
+        if (!logsRoot || !strings.Allocate(nullptr, L"ChangeCount", L"")) {
+            return NotifyCallback(prin, ReportError(E_OUTOFMEMORY, ORV_HERE, L""));
+        }
+        hr = pHelper->ExecuteSubscribe(prin, reply.get(), pRep, logsRoot.get(),
+                                       strings.item.get(), strings.args.get(), cookie);
+    }
+    if (FAILED(hr)) {
+        ReportHelperError(ORV_HERE);
+        return NotifyCallback(prin, hr);
+    }
+    return FinishWithoutReply(prin, reply);
 }
-HRESULT STDMETHODCALLTYPE COrvEventLog::Unsubscribe(OrvInParams*, ULONG) { return E_NOTIMPL; }
+
+HRESULT STDMETHODCALLTYPE COrvEventLog::Unsubscribe(OrvInParams* prin, ULONG dw) {
+    CSmartStruct reply;
+    if (NamesWrongCallback(prin)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
+    if (!bInitialized.load(std::memory_order_acquire)) {
+        return NotifyCallback(
+            prin, ReportError(E_ABORT, ORV_HERE, L"Unsubscribe. Object used uninitialized"));
+    }
+    const HRESULT hr = pHelper->ExecuteUnsubscribe(prin, reply.get(), dw);
+    if (FAILED(hr)) {
+        ReportHelperError(ORV_HERE);
+        return NotifyCallback(prin, hr);
+    }
+    return FinishWithoutReply(prin, reply);
+}
 
 // ---------------------------------------------------------------------------
 // Event retrieval (not available yet)
