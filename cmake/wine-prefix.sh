@@ -63,7 +63,12 @@ setup)
     # The persistence only bounds how long they outlive an interrupted run;
     # cleanup stops them at once.
     "$wineserver" -p"$persist" </dev/null >/dev/null 2>&1 || true
-    "$wineboot" </dev/null >/dev/null 2>&1
+    session_log="$prefix/.orv-session.log"
+    if ! "$wineboot" </dev/null >"$session_log" 2>&1; then
+        echo "wine prefix $prefix: the session did not start:" >&2
+        cat "$session_log" >&2
+        exit 1
+    fi
     ;;
 cleanup)
     if [ ! -d "$prefix" ]; then

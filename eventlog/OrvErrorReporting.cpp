@@ -36,9 +36,12 @@ UINT COrvEventLog::FormatLocation(const char* path, int line, bool withColon, OL
                                   UINT capacity) {
     OLECHAR file[MAX_PATH];
     if (MultiByteToWideChar(CP_ACP, 0, SourceFileName(path), -1, file, MAX_PATH) == 0) file[0] = 0;
-    const int n = wsprintfW(out, withColon ? L":%ls[%d]; " : L"%ls[%d]; ", file, line);
-    (void)capacity;
-    return n > 0 ? static_cast<UINT>(n) : 0;
+    // The file name is cut to fit, so that the suffix never outgrows its
+    // buffer whatever the name; the rest of it takes at most 16 characters.
+    const UINT room = capacity - 16 < MAX_PATH ? capacity - 16 : MAX_PATH;
+    file[room - 1] = 0;
+    if (wsprintfW(out, withColon ? L":%ls[%d]; " : L"%ls[%d]; ", file, line) < 0) out[0] = 0;
+    return static_cast<UINT>(lstrlenW(out));
 }
 
 HRESULT COrvEventLog::ReportError(HRESULT hr, const char* path, int line, const OLECHAR* format,
@@ -46,12 +49,13 @@ HRESULT COrvEventLog::ReportError(HRESULT hr, const char* path, int line, const 
     OLECHAR message[kMessageCapacity];
     va_list args;
     va_start(args, format);
-    const int length = wvsprintfW(message, format, args);
+    // The formatter reports one character more than it stored when the
+    // message fills its buffer; the stored text is what counts.
+    if (wvsprintfW(message, format, args) < 0) message[0] = 0;
     va_end(args);
     OLECHAR location[kLocationCapacity];
     const UINT locationLength = FormatLocation(path, line, true, location, kLocationCapacity);
-    ReplaceErrorText(message, length > 0 ? static_cast<UINT>(length) : 0, location,
-                     locationLength);
+    ReplaceErrorText(message, static_cast<UINT>(lstrlenW(message)), location, locationLength);
     return hr;
 }
 

@@ -2,7 +2,9 @@
 // here, so that error texts name this file and the line of the check.
 #include "eventlog/COrvEventLog.h"
 
+#include "enum/OrvEventEnum.h"
 #include "eventlog/CSmartStruct.h"
+#include "eventlog/OrvRecordBatch.h"
 #include "eventlog/OrvWideText.h"
 #include "framework/OrvHolders.h"
 
@@ -302,17 +304,157 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::Unsubscribe(OrvInParams* prin, ULONG dw)
 }
 
 // ---------------------------------------------------------------------------
-// Event retrieval (not available yet)
+// Event retrieval
 
-HRESULT STDMETHODCALLTYPE COrvEventLog::GetEnumEvents(OrvInParams*, OrvRetrievalParams*,
-                                                      IEnumEvents**) {
-    return E_NOTIMPL;
+namespace {
+
+// A record text holds at most this many characters with its terminator.
+constexpr std::size_t kRecordTextCapacity = 3000;
+// The longest argument text: -GTSeqNo 4294967295 -MaxNoMess 2147483647 -Mode LIFO
+constexpr UINT kRetrievalArgsCapacity = 64;
+
+// The header "-NoMess,All %lu,%d": the number of records and the last-batch
+// flag, both required.
+bool ReadEventReplyHeader(const OLECHAR* text, ULONG* count, LONG* last) {
+    const OLECHAR* p = orv::MatchFormatLiteral(text, L"-NoMess,All ");
+    p = orv::ScanUnsignedLongField(p, count);
+    p = orv::MatchFormatLiteral(p, L",");
+    return orv::ScanLongField(p, last) != nullptr;
 }
-HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT*, OrvRetrievalParams*,
-                                                         IEnumEvents**) {
-    return E_NOTIMPL;
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE COrvEventLog::GetEnumEvents(OrvInParams* rip,
+                                                      OrvRetrievalParams* pRetPar,
+                                                      IEnumEvents** ppenum) {
+    IOrvEventLog* self = this;
+    return self->GetEnumEvents2(rip, EventLogRetrievalMode_FIFO, pRetPar, ppenum);
 }
-HRESULT STDMETHODCALLTYPE COrvEventLog::GetEnumEvents2(OrvInParams*, OrvEventLogRetrievalMode,
-                                                       OrvRetrievalParams*, IEnumEvents**) {
-    return E_NOTIMPL;
+
+HRESULT STDMETHODCALLTYPE COrvEventLog::GetEnumEvents2(OrvInParams* rip,
+                                                       OrvEventLogRetrievalMode mode,
+                                                       OrvRetrievalParams* pRetPar,
+                                                       IEnumEvents** ppenum) {
+    CSmartStruct reply;
+    if (NamesWrongCallback(rip)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
+    if (!ppenum || !pRetPar) return NotifyCallback(rip, ReportError(E_POINTER, ORV_HERE, L""));
+    *ppenum = nullptr;
+    if (!bInitialized.load(std::memory_order_acquire)) {
+        return NotifyCallback(
+            rip, ReportError(E_ABORT, ORV_HERE, L"GetEnumEvents. Use of helper before initialized"));
+    }
+    if (pRetPar->noOfElts < -1) {
+        return NotifyCallback(
+            rip, ReportError(E_INVALIDARG, ORV_HERE,
+                             L"GetEnumEvents - Only the RetrieveOptimal retrieval mode is supported."));
+    }
+    OLECHAR args[kRetrievalArgsCapacity];
+    const int length = wsprintfW(args, L"-GTSeqNo %lu -MaxNoMess %ld", pRetPar->mark,
+                                 pRetPar->noOfElts);
+    const OLECHAR* suffix = nullptr;
+    if (mode == EventLogRetrievalMode_FIFO) {
+        suffix = L" -Mode FIFO";
+    } else if (mode == EventLogRetrievalMode_LIFO) {
+        suffix = L" -Mode LIFO";
+    } else {
+        return NotifyCallback(
+            rip, ReportError(E_INVALIDARG, ORV_HERE,
+                             L"GetEnumEvents2 - Unsupported event log retrieval mode %d.",
+                             static_cast<int>(mode)));
+    }
+    wsprintfW(args + length, L"%ls", suffix);
+
+    HRESULT hr = ExecuteRequest(rip, reply, L"GET", url.Current(), L"Log", args);
+    if (FAILED(hr)) return hr;
+    if (!IsSynchronous(rip)) return S_OK;
+    if (reply->hr >= 0) {
+        hr = UnpackEnumEvents(&reply->data, pRetPar, ppenum);
+        if (FAILED(hr)) {
+            AppendErrorLocation(ORV_HERE);
+            return hr;
+        }
+    }
+    return CheckControllerError(reply.get(), ORV_HERE);
+}
+
+HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
+                                                         OrvRetrievalParams* pRetPar,
+                                                         IEnumEvents** ppenum) {
+    if (!ppenum || !pRetPar) return ReportError(E_POINTER, ORV_HERE, L"");
+    *ppenum = nullptr;
+    if (!pData) return ReportError(E_INVALIDARG, ORV_HERE, L"");
+    if (pData->vt != VT_BSTR) {
+        return ReportError(E_FAIL, ORV_HERE, L"UnpackEnumEvents - VARIANT does not contain BSTR");
+    }
+    const OLECHAR* text = pData->bstrVal ? pData->bstrVal : L"";
+    ULONG count = 0;
+    LONG last = 0;
+    if (!ReadEventReplyHeader(text, &count, &last)) return ReportError(E_FAIL, ORV_HERE, L"");
+
+    // One slot beyond the announced count lets a surplus record be parsed
+    // before the surplus is noticed.
+    // Every record ends with a tab, so a count beyond the text's length can
+    // never be met; refusing it here keeps a corrupt header from making us
+    // allocate gigabytes first.
+    if (count > SysStringLen(pData->bstrVal)) {
+        return ReportError(E_FAIL, ORV_HERE, L"UnpackEnumEvents - Mismatch in number of elements");
+    }
+    const unsigned long long slots = static_cast<unsigned long long>(count) + 1;
+    if (!OrvRecordBatch::Representable(slots)) return ReportError(E_OUTOFMEMORY, ORV_HERE, L"");
+    OrvRecordBatch records;
+    if (!records.Allocate(slots)) return ReportError(E_OUTOFMEMORY, ORV_HERE, L"");
+
+    // The records start behind the header's tab; a reply without a tab has
+    // none. Characters behind the last tab are no record.
+    const OLECHAR* p = text;
+    while (*p && *p != L'\t') ++p;
+    if (*p) ++p;
+    OLECHAR recordText[kRecordTextCapacity];
+    std::size_t length = 0;
+    for (; *p; ++p) {
+        if (*p == L'\t') {
+            recordText[length] = 0;
+            ParseElogMsg(records.Slot(records.Parsed()), recordText);
+            records.CountParsed();
+            length = 0;
+            if (records.Parsed() > count) {
+                return ReportError(E_FAIL, ORV_HERE,
+                                   L"UnpackEnumEvents - Mismatch in number of elements");
+            }
+            continue;
+        }
+        if (length + 1 >= kRecordTextCapacity) {
+            return ReportError(E_FAIL, ORV_HERE, L"UnpackEnumEvents - Buffer to small");
+        }
+        recordText[length++] = *p;
+    }
+    if (records.Parsed() != count) {
+        return ReportError(E_FAIL, ORV_HERE, L"UnpackEnumEvents - Mismatch in number of elements");
+    }
+
+    CComObject<OrvEventEnum>* enumerator = nullptr;
+    HRESULT hr = OrvCreateEventEnum(&enumerator);
+    if (FAILED(hr)) {
+        return ReportError(hr, ORV_HERE, L"UnpackEnumEvents. Could not create enumerator");
+    }
+    OrvElogMsg* first = records.First();
+    hr = enumerator->Init(first, first + count, nullptr, 2);
+    if (FAILED(hr)) {
+        delete enumerator;
+        return ReportError(hr, ORV_HERE, L"UnpackEnumEvents. Could not initialize enumerator");
+    }
+    records.Release();  // the enumerator owns them now
+    const ULONG lastSequenceNumber = count > 0 ? first[count - 1].sequenceNumber : 0;
+    hr = enumerator->QueryInterface(IID_IEnumEvents, reinterpret_cast<void**>(ppenum));
+    if (FAILED(hr)) {
+        *ppenum = nullptr;
+        delete enumerator;
+        return ReportError(E_UNEXPECTED, ORV_HERE, L"UnpackEnumEvents. Could not QI enumerator");
+    }
+    // Only a batch that reached the caller moves the retrieval on, so that a
+    // caller retrying after any failure above asks for the same events again.
+    if (count > 0) pRetPar->mark = lastSequenceNumber;
+    pRetPar->noOfElts = static_cast<LONG>(count);
+    pRetPar->bLast = last;
+    return S_OK;
 }

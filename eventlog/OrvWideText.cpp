@@ -17,43 +17,47 @@ namespace {
 
 constexpr unsigned long long kBeyond32Bits = 0x100000000ull;
 
-// The scan up to and including the number's digits; *magnitude holds the
-// digits' value, saturated just beyond 32 bits.
-bool ScanKeyedNumber(const OLECHAR* text, const OLECHAR* key, bool* negative,
-                     unsigned long long* magnitude) {
-    if (!text) return false;
-    const OLECHAR* p = text;
-    for (; *key; ++key, ++p) {
-        if (*key == L' ') {
-            while (IsWideSpace(*p)) ++p;
-            --p;  // the loop's ++p
-            continue;
-        }
-        if (*p != *key) return false;
-    }
-    // The blank between key and number, and the conversion's own skip.
+// One number field: sign and digits, the magnitude saturated just beyond 32
+// bits so that the callers can clamp.
+const OLECHAR* ScanNumber(const OLECHAR* p, bool* negative, unsigned long long* magnitude) {
+    if (!p) return nullptr;
     while (IsWideSpace(*p)) ++p;
     *negative = false;
     if (*p == L'+' || *p == L'-') {
         *negative = *p == L'-';
         ++p;
     }
-    if (!IsDecimalDigit(*p)) return false;
+    if (!IsDecimalDigit(*p)) return nullptr;
     unsigned long long n = 0;
     for (; IsDecimalDigit(*p); ++p) {
         n = n * 10u + static_cast<unsigned long long>(*p - L'0');
         if (n > kBeyond32Bits) n = kBeyond32Bits;
     }
     *magnitude = n;
-    return true;
+    return p;
 }
 
 }  // namespace
 
-bool ScanKeyedLong(const OLECHAR* text, const OLECHAR* key, LONG* value) {
+const OLECHAR* MatchFormatLiteral(const OLECHAR* p, const OLECHAR* literal) {
+    if (!p) return nullptr;
+    for (; *literal; ++literal) {
+        if (*literal == L' ') {
+            while (IsWideSpace(*p)) ++p;
+        } else if (*p == *literal) {
+            ++p;
+        } else {
+            return nullptr;
+        }
+    }
+    return p;
+}
+
+const OLECHAR* ScanLongField(const OLECHAR* p, LONG* value) {
     bool negative;
     unsigned long long magnitude;
-    if (!ScanKeyedNumber(text, key, &negative, &magnitude)) return false;
+    p = ScanNumber(p, &negative, &magnitude);
+    if (!p) return nullptr;
     if (negative) {
         *value = magnitude >= 0x80000000ull ? static_cast<LONG>(-2147483647 - 1)
                                             : -static_cast<LONG>(magnitude);
@@ -61,16 +65,25 @@ bool ScanKeyedLong(const OLECHAR* text, const OLECHAR* key, LONG* value) {
         *value = magnitude >= 0x7FFFFFFFull ? static_cast<LONG>(2147483647)
                                             : static_cast<LONG>(magnitude);
     }
-    return true;
+    return p;
+}
+
+const OLECHAR* ScanUnsignedLongField(const OLECHAR* p, ULONG* value) {
+    bool negative;
+    unsigned long long magnitude;
+    p = ScanNumber(p, &negative, &magnitude);
+    if (!p) return nullptr;
+    const ULONG clamped = magnitude > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(magnitude);
+    *value = negative ? 0u - clamped : clamped;
+    return p;
+}
+
+bool ScanKeyedLong(const OLECHAR* text, const OLECHAR* key, LONG* value) {
+    return ScanLongField(MatchFormatLiteral(text, key), value) != nullptr;
 }
 
 bool ScanKeyedUnsignedLong(const OLECHAR* text, const OLECHAR* key, ULONG* value) {
-    bool negative;
-    unsigned long long magnitude;
-    if (!ScanKeyedNumber(text, key, &negative, &magnitude)) return false;
-    const ULONG clamped = magnitude > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(magnitude);
-    *value = negative ? 0u - clamped : clamped;
-    return true;
+    return ScanUnsignedLongField(MatchFormatLiteral(text, key), value) != nullptr;
 }
 
 }  // namespace orv

@@ -12,6 +12,16 @@ bool IsWideSpace(OLECHAR c);
 
 inline bool IsDecimalDigit(OLECHAR c) { return c >= L'0' && c <= L'9'; }
 
+// Matches literal at p as a scanf-style format matches its plain characters:
+// each character exactly, a blank against any run of white space (none
+// included). Returns the position after the match, or null.
+const OLECHAR* MatchFormatLiteral(const OLECHAR* p, const OLECHAR* literal);
+// Reads one "%ld" / "%lu" field at p (white space skipped first), with the
+// clamping rules below. Returns the position after the digits, or null when
+// no number is there; *value is written only on success.
+const OLECHAR* ScanLongField(const OLECHAR* p, LONG* value);
+const OLECHAR* ScanUnsignedLongField(const OLECHAR* p, ULONG* value);
+
 // Reads text as the wide scanf-style format "<key> %ld" reads it: the key
 // matched literally from the first character, then any run of white space
 // (none included), then an optionally signed decimal number. A number that

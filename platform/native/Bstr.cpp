@@ -113,12 +113,16 @@ INT WINAPI SysReAllocString(BSTR* pbstr, const OLECHAR* psz) {
     *pbstr = SysAllocString(psz);
     return TRUE;  // even when psz is NULL or the allocation failed, as Windows does
   }
-  size_t length = 0;
-  if (psz != nullptr) {
-    while (psz[length] != 0) ++length;
+  if (psz == nullptr) {
+    // Windows frees the string and leaves NULL, not an empty string.
+    SysFreeString(*pbstr);
+    *pbstr = nullptr;
+    return TRUE;
   }
+  size_t length = 0;
+  while (psz[length] != 0) ++length;
   if (length > kMaxByteLength / sizeof(WCHAR)) return FALSE;
-  return SysReAllocStringLen(pbstr, psz != nullptr ? psz : L"", static_cast<UINT>(length));
+  return SysReAllocStringLen(pbstr, psz, static_cast<UINT>(length));
 }
 
 void WINAPI SysFreeString(BSTR bstrString) {

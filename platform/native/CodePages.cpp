@@ -45,8 +45,11 @@ void PutUtf16(Sink<WCHAR>& sink, unsigned cp) {
 }
 
 // Decodes one UTF-8 sequence at s[*i]. Returns false for an ill-formed one,
-// having consumed its maximal well-formed prefix (at least one byte), which
-// then stands for one U+FFFD.
+// which then stands for one U+FFFD, having consumed the lead byte and the
+// continuation bytes that followed it. A continuation byte that makes the
+// sequence overlong, a surrogate or too large is consumed with it (so
+// "\xED\xA0\x80" is two replacement characters, not three), which is what
+// the Windows runtime we test against does.
 bool DecodeUtf8(const unsigned char* s, int length, int* i, unsigned* cp) {
   const unsigned lead = s[(*i)++];
   if (lead < 0x80) {
@@ -74,7 +77,11 @@ bool DecodeUtf8(const unsigned char* s, int length, int* i, unsigned* cp) {
   for (int k = 0; k < continuation; ++k) {
     if (*i >= length) return false;
     const unsigned b = s[*i];
-    if (b < low || b > high) return false;
+    if (b < 0x80 || b > 0xBF) return false;
+    if (b < low || b > high) {
+      ++*i;
+      return false;
+    }
     low = 0x80;
     high = 0xBF;
     value = (value << 6) | (b & 0x3F);

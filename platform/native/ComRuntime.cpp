@@ -28,8 +28,10 @@ struct Registration {
 };
 
 // One lock for the table and the count of threads in the multithreaded
-// apartment. No call into a registered object is made while it is held:
-// a factory may itself register, revoke or create.
+// apartment. While it is held a registered object is only AddRef'd (which
+// keeps it alive past a concurrent revoke); QueryInterface, Release and
+// CreateInstance run outside it, since a factory may itself register, revoke
+// or create.
 std::mutex g_lock;
 std::vector<Registration> g_table;
 DWORD g_nextCookie = 1;
@@ -41,6 +43,23 @@ ApartmentId CurrentApartment() {
   if (t_com.initCount != 0) return t_com.multithreaded ? kMultithreaded : GetCurrentThreadId();
   std::lock_guard<std::mutex> hold(g_lock);
   return g_multithreadedThreads != 0 ? kMultithreaded : kNoApartment;
+}
+
+// Whether a lookup with `requested` context sees a registration made with
+// `registered`: asking for an in-process server finds every registration.
+bool ContextMatches(DWORD registered, DWORD requested) {
+  return (requested & CLSCTX_INPROC_SERVER) != 0 || (registered & requested) != 0;
+}
+
+// The apartment's first registration of clsid visible to `context`, or null.
+const Registration* Find(ApartmentId apartment, REFCLSID clsid, DWORD context) {
+  for (const Registration& entry : g_table) {
+    if (entry.apartment == apartment && ContextMatches(entry.context, context) &&
+        IsEqualCLSID(entry.clsid, clsid)) {
+      return &entry;
+    }
+  }
+  return nullptr;
 }
 
 // Takes the apartment's registrations out of the table; the caller releases
@@ -94,14 +113,16 @@ void WINAPI CoUninitialize(void) {
   for (IUnknown* object : revoked) object->Release();
 }
 
-HRESULT WINAPI CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext, DWORD,
-                                     LPDWORD lpdwRegister) {
+HRESULT WINAPI CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext,
+                                     DWORD flags, LPDWORD lpdwRegister) {
   if (lpdwRegister == nullptr || pUnk == nullptr) return E_INVALIDARG;
   *lpdwRegister = 0;
   const ApartmentId apartment = CurrentApartment();
   if (apartment == kNoApartment) return CO_E_NOTINITIALIZED;
-  pUnk->AddRef();
   std::lock_guard<std::mutex> hold(g_lock);
+  if (Find(apartment, rclsid, dwClsContext) != nullptr)
+    return (flags & REGCLS_MULTIPLEUSE) ? S_OK : CO_E_OBJISREG;
+  pUnk->AddRef();
   const DWORD cookie = g_nextCookie++;
   g_table.push_back(Registration{cookie, rclsid, pUnk, dwClsContext, apartment});
   *lpdwRegister = cookie;
@@ -116,7 +137,7 @@ HRESULT WINAPI CoRevokeClassObject(DWORD dwRegister) {
     std::lock_guard<std::mutex> hold(g_lock);
     auto it = g_table.begin();
     while (it != g_table.end() && it->cookie != dwRegister) ++it;
-    if (it == g_table.end()) return CO_E_OBJNOTREG;
+    if (it == g_table.end()) return E_INVALIDARG;
     // Only the apartment that registered a class object may revoke it.
     if (it->apartment != apartment) return RPC_E_WRONG_THREAD;
     object = it->object;
@@ -135,12 +156,9 @@ HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINF
   IUnknown* object = nullptr;
   {
     std::lock_guard<std::mutex> hold(g_lock);
-    for (const Registration& entry : g_table) {
-      if ((entry.context & dwClsContext) != 0 && IsEqualCLSID(entry.clsid, rclsid)) {
-        object = entry.object;
-        object->AddRef();  // keeps it alive if it is revoked while we use it
-        break;
-      }
+    if (const Registration* entry = Find(apartment, rclsid, dwClsContext)) {
+      object = entry->object;
+      object->AddRef();  // keeps it alive if it is revoked while we use it
     }
   }
   if (object == nullptr) return REGDB_E_CLASSNOTREG;

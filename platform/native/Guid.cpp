@@ -80,7 +80,9 @@ HRESULT WINAPI CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid) {
     *pclsid = CLSID_NULL;
     return S_OK;
   }
-  return ParseBracedGuid(lpsz, pclsid) ? S_OK : CO_E_CLASSSTRING;
+  if (ParseBracedGuid(lpsz, pclsid)) return S_OK;
+  *pclsid = CLSID_NULL;
+  return CO_E_CLASSSTRING;
 }
 
 HRESULT WINAPI IIDFromString(LPCOLESTR lpsz, LPIID lpiid) {
@@ -89,5 +91,8 @@ HRESULT WINAPI IIDFromString(LPCOLESTR lpsz, LPIID lpiid) {
     *lpiid = IID_NULL;
     return S_OK;
   }
-  return ParseBracedGuid(lpsz, lpiid) ? S_OK : E_INVALIDARG;
+  size_t length = 0;
+  while (lpsz[length] != 0) ++length;
+  if (length != kGuidChars - 1) return E_INVALIDARG;
+  return ParseBracedGuid(lpsz, lpiid) ? S_OK : CO_E_IIDSTRING;
 }

@@ -175,8 +175,9 @@ typedef struct tagVARIANT {
 EXTERN_C void WINAPI VariantInit(VARIANTARG* pvarg);
 // Frees what the variant owns (a BSTR, an interface reference), never what a
 // VT_BYREF variant points at, and leaves it VT_EMPTY. An invalid type gives
-// DISP_E_BADVARTYPE and leaves the variant alone. VT_ARRAY is rejected the
-// same way natively, since there is no SAFEARRAY API to free one.
+// DISP_E_BADVARTYPE and leaves the variant alone. Natively a VT_ARRAY with an
+// array, or a VT_RECORD, is rejected the same way: there is no SAFEARRAY or
+// IRecordInfo to free it with.
 EXTERN_C HRESULT WINAPI VariantClear(VARIANTARG* pvarg);
 // Clears the destination, then copies: a BSTR is duplicated (one counted
 // allocation; E_OUTOFMEMORY when it fails), an interface is AddRef'd, BYREF

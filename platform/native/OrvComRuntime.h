@@ -46,9 +46,20 @@ EXTERN_C HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
 // from that apartment are revoked (released) then, as Windows does.
 EXTERN_C void WINAPI CoUninitialize(void);
 
-// A thread that has not initialised COM may still create objects while some
-// thread of the process holds the multithreaded apartment (it is then
-// implicitly in it, as on current Windows); otherwise CO_E_NOTINITIALIZED.
+// Class objects belong to the apartment that registered them: a lookup sees
+// only the registrations of the caller's apartment (the thread itself for a
+// single-threaded one, all multithreaded threads together otherwise), and
+// only that apartment may revoke them (else RPC_E_WRONG_THREAD). A thread
+// that has not initialised COM is implicitly in the multithreaded apartment
+// while one exists; otherwise it gets CO_E_NOTINITIALIZED.
+//
+// A lookup that asks for CLSCTX_INPROC_SERVER finds a registration of any
+// context; other lookups need a context in common with the registration.
+// Registering a class again in the same apartment, where a lookup with the
+// same context would already find it, gives S_OK and cookie 0 with
+// REGCLS_MULTIPLEUSE (the existing registration serves) and
+// CO_E_OBJISREG otherwise. An unknown cookie is E_INVALIDARG. This is the
+// behaviour of the runtime our Windows tests run on.
 EXTERN_C HRESULT WINAPI CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext,
                                               DWORD flags, LPDWORD lpdwRegister);
 EXTERN_C HRESULT WINAPI CoRevokeClassObject(DWORD dwRegister);

@@ -6,8 +6,8 @@ namespace {
 // VT_UINT (15 is unused), VT_RECORD and VT_CLSID; VT_BYREF and VT_ARRAY only
 // on a real value type; never VT_VECTOR or VT_RESERVED.
 HRESULT ValidateType(VARTYPE vt) {
-  const VARTYPE extra = vt & ~VT_TYPEMASK;
-  const VARTYPE base = vt & VT_TYPEMASK;
+  const unsigned extra = vt & ~static_cast<unsigned>(VT_TYPEMASK);
+  const unsigned base = vt & static_cast<unsigned>(VT_TYPEMASK);
   if (extra & (VT_VECTOR | VT_RESERVED)) return DISP_E_BADVARTYPE;
   const bool knownBase = base < VT_VOID || base == VT_RECORD || base == VT_CLSID;
   if (!knownBase || base == 15) return DISP_E_BADVARTYPE;
@@ -15,11 +15,13 @@ HRESULT ValidateType(VARTYPE vt) {
   return S_OK;
 }
 
-// What the native build can own. There is no SAFEARRAY or IRecordInfo here,
-// so such a variant cannot have been built by our code.
-bool Unsupported(VARTYPE vt) {
-  if (vt & VT_BYREF) return false;
-  return (vt & VT_ARRAY) || vt == VT_RECORD || vt == VT_DECIMAL;
+// What the native build cannot own: there is no SAFEARRAY or IRecordInfo
+// here, so such a variant was not built by our code. (A VT_ARRAY with a NULL
+// array is fine: Windows' SafeArrayDestroy(NULL) succeeds too.)
+bool Unsupported(const VARIANTARG* v) {
+  if (v->vt & VT_BYREF) return false;
+  if (v->vt & VT_ARRAY) return v->parray != nullptr;
+  return v->vt == VT_RECORD;
 }
 
 }  // namespace
@@ -29,7 +31,7 @@ void WINAPI VariantInit(VARIANTARG* pvarg) { pvarg->vt = VT_EMPTY; }
 HRESULT WINAPI VariantClear(VARIANTARG* pvarg) {
   const HRESULT hr = ValidateType(pvarg->vt);
   if (FAILED(hr)) return hr;
-  if (Unsupported(pvarg->vt)) return DISP_E_BADVARTYPE;
+  if (Unsupported(pvarg)) return DISP_E_BADVARTYPE;
   if (!(pvarg->vt & VT_BYREF)) {
     switch (pvarg->vt) {
       case VT_BSTR:
@@ -52,7 +54,7 @@ HRESULT WINAPI VariantClear(VARIANTARG* pvarg) {
 HRESULT WINAPI VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc) {
   if ((pvargSrc->vt & VT_TYPEMASK) == VT_CLSID || FAILED(ValidateType(pvargSrc->vt)))
     return DISP_E_BADVARTYPE;
-  if (Unsupported(pvargSrc->vt)) return DISP_E_BADVARTYPE;
+  if (Unsupported(pvargSrc)) return DISP_E_BADVARTYPE;
   if (pvargSrc == pvargDest) return S_OK;
   HRESULT hr = VariantClear(pvargDest);
   if (FAILED(hr)) return hr;

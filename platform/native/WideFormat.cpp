@@ -41,6 +41,7 @@ unsigned ParseSpec(LPCWSTR format, Spec* spec) {
   else if (*p == L'h') { isShort = true; ++p; }
   else if (*p == L'w') { isWide = true; ++p; }
   else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') { spec->wide64 = true; p += 3; }
+  else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') { p += 3; }
   else if (p[0] == L'I') { spec->pointer = true; ++p; }
   switch (*p) {
     case L'c': spec->kind = isShort ? Kind::NarrowChar : Kind::WideChar; break;
@@ -133,9 +134,12 @@ class Output {
   void Repeat(WCHAR c, unsigned from, unsigned to) {
     for (unsigned i = from; i < to; ++i) Put(c);
   }
+  // A full buffer (1023 characters, whether or not more was to come) is
+  // reported as 1024, one more than was stored: that is what the user32 we
+  // test against returns, and callers can only tell "full" from it.
   int Finish() {
     buffer_[used_] = 0;
-    return static_cast<int>(used_);
+    return used_ + 1 >= kBufferChars ? static_cast<int>(kBufferChars) : static_cast<int>(used_);
   }
 
  private:
@@ -199,6 +203,7 @@ int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist) {
         if (spec.precision < length) spec.precision = length;
         if (spec.precision > limit) spec.precision = limit;
         if (spec.zeroPad && spec.width > spec.precision) spec.precision = spec.width;
+        // The "0x" comes on top of the width ("%#6x" of 255 is "    0xff").
         if (spec.hexPrefix && spec.kind == Kind::Hex && limit > 2) prefix = 2;
         break;
       case Kind::Unknown:

@@ -109,6 +109,19 @@ TEST(Bstr, ReAllocStringLenWithoutSourceKeepsThePrefixThatFits) {
   EXPECT_EQ(b.value[2], L'\0');
 }
 
+TEST(Bstr, ReAllocStringToNullFreesAndGivesNull) {
+  BstrHolder b{SysAllocString(L"abcd")};
+  EXPECT_EQ(SysReAllocString(&b.value, nullptr), TRUE);
+  EXPECT_EQ(b.value, nullptr);
+}
+
+TEST(Bstr, ReAllocStringLenOfNullAllocates) {
+  BstrHolder b;
+  EXPECT_EQ(SysReAllocStringLen(&b.value, nullptr, 3), TRUE);
+  ASSERT_NE(b.value, nullptr);
+  EXPECT_EQ(SysStringLen(b.value), 3u);
+}
+
 TEST(Bstr, ReAllocWithoutTargetFails) {
   EXPECT_EQ(SysReAllocString(nullptr, L"x"), FALSE);
 }

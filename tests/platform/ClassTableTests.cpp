@@ -2,6 +2,7 @@
 // to offer a class in-process, and the errors of the COM runtime.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
 
 #include "CountingFakes.h"
@@ -94,11 +95,14 @@ TEST_F(ClassTable, RevokedClassIsGoneAndItsCookieWithIt) {
   EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object),
             REGDB_E_CLASSNOTREG);
   EXPECT_EQ(object, nullptr);
-  EXPECT_EQ(CoRevokeClassObject(cookie), CO_E_OBJNOTREG);
+  EXPECT_EQ(CoRevokeClassObject(cookie), E_INVALIDARG);
 }
 
-TEST_F(ClassTable, UnknownCookieIsNotRegistered) {
-  EXPECT_EQ(CoRevokeClassObject(0xdeadbeef), CO_E_OBJNOTREG);
+// The runtime answers E_INVALIDARG, not CO_E_OBJNOTREG, for a cookie it
+// never handed out.
+TEST_F(ClassTable, UnknownCookieIsAnInvalidArgument) {
+  EXPECT_EQ(CoRevokeClassObject(0xdeadbeef), E_INVALIDARG);
+  EXPECT_EQ(CoRevokeClassObject(0), E_INVALIDARG);
 }
 
 TEST_F(ClassTable, FactoryResultIsPassedThrough) {
@@ -195,14 +199,77 @@ TEST_F(ClassTable, UninitialiseRevokesTheApartmentsRegistrations) {
   EXPECT_EQ(factory_.refs(), 1);
 }
 
-TEST_F(ClassTable, RegistrationIsVisibleOnlyInItsContext) {
+struct ContextCase {
+  DWORD registered;
+  DWORD requested;
+  HRESULT expected;
+};
+
+// Asking for an in-process server finds a registration of any context; other
+// requests need a context in common with the registration.
+TEST_F(ClassTable, LookupMatchesContexts) {
+  static const ContextCase kCases[] = {
+      {CLSCTX_INPROC_SERVER, CLSCTX_INPROC_SERVER, S_OK},
+      {CLSCTX_INPROC_SERVER, CLSCTX_INPROC_HANDLER, REGDB_E_CLASSNOTREG},
+      {CLSCTX_INPROC_SERVER, CLSCTX_LOCAL_SERVER, REGDB_E_CLASSNOTREG},
+      {CLSCTX_INPROC_SERVER, CLSCTX_ALL, S_OK},
+      {CLSCTX_INPROC_HANDLER, CLSCTX_INPROC_SERVER, S_OK},
+      {CLSCTX_INPROC_HANDLER, CLSCTX_INPROC_HANDLER, S_OK},
+      {CLSCTX_INPROC_HANDLER, CLSCTX_LOCAL_SERVER, REGDB_E_CLASSNOTREG},
+      {CLSCTX_INPROC_HANDLER, CLSCTX_INPROC, S_OK},
+  };
+  BYTE n = 0x40;
+  for (const ContextCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "registered " << c.registered << ", requested " << c.requested);
+    const CLSID clsid = TestClass(n++);
+    const DWORD cookie = Register(clsid, c.registered);
+    void* object = kSentinel;
+    EXPECT_EQ(CoGetClassObject(clsid, c.requested, nullptr, IID_IClassFactory, &object), c.expected);
+    if (object != nullptr && object != kSentinel) static_cast<IUnknown*>(object)->Release();
+    EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+  }
+}
+
+// A class object belongs to its apartment: other apartments neither see it
+// nor may revoke it.
+TEST_F(ClassTable, RegistrationBelongsToItsApartment) {
   const CLSID clsid = TestClass(13);
-  const DWORD cookie = Register(clsid, CLSCTX_INPROC_HANDLER);
-  void* object = kSentinel;
-  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object),
-            REGDB_E_CLASSNOTREG);
-  EXPECT_EQ(object, nullptr);
+  const DWORD cookie = Register(clsid);
+  struct Seen {
+    HRESULT create, revoke;
+  };
+  for (DWORD model : {DWORD(COINIT_APARTMENTTHREADED), DWORD(COINIT_MULTITHREADED)}) {
+    SCOPED_TRACE(model);
+    const Seen seen = OnOtherThread([&] {
+      Seen out{};
+      CoInitializeEx(nullptr, model);
+      void* object = kSentinel;
+      out.create = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object);
+      if (SUCCEEDED(out.create)) static_cast<IUnknown*>(object)->Release();
+      out.revoke = CoRevokeClassObject(cookie);
+      CoUninitialize();
+      return out;
+    });
+    EXPECT_EQ(seen.create, REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(seen.revoke, RPC_E_WRONG_THREAD);
+  }
+  EXPECT_EQ(factory_.created(), 0);
   EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+}
+
+// Registering a class again where it is already found reuses the first
+// registration: S_OK, no cookie, no reference.
+TEST_F(ClassTable, SecondMultipleUseRegistrationReusesTheFirst) {
+  const CLSID clsid = TestClass(14);
+  const DWORD first = Register(clsid);
+  const LONG refs = factory_.refs();
+  CountingFactory second;
+  DWORD cookie = 0xdeadbeef;
+  EXPECT_EQ(CoRegisterClassObject(clsid, &second, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+  EXPECT_EQ(cookie, 0u);
+  EXPECT_EQ(second.refs(), 1);
+  EXPECT_EQ(factory_.refs(), refs);
+  EXPECT_EQ(CoRevokeClassObject(first), S_OK);
 }
 
 TEST(ComInitialisation, CountsPerThreadAndKeepsTheModel) {

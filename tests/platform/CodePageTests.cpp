@@ -59,6 +59,16 @@ TEST(CodePage, Utf8ToUtf16) {
       {"\xF0\x9F\x98\x80", std::wstring{WCHAR(0xD83D), WCHAR(0xDE00)}},
       {"a\xFFz", std::wstring{L'a', WCHAR(0xFFFD), L'z'}},
       {"a\xC3", std::wstring{L'a', WCHAR(0xFFFD)}},
+      {"a\xE2\x82", std::wstring{L'a', WCHAR(0xFFFD)}},  // cut short by the terminator
+      {"\xE2\x28\xA1", std::wstring{WCHAR(0xFFFD), L'(', WCHAR(0xFFFD)}},
+      {"\xED\xA0\x80", std::wstring(2, WCHAR(0xFFFD))},    // an encoded surrogate
+      {"\xE0\x80\x80", std::wstring(2, WCHAR(0xFFFD))},    // overlong
+      {"\xC0\xAF", std::wstring(2, WCHAR(0xFFFD))},        // overlong, invalid lead
+      {"\xF4\x90\x80\x80", std::wstring(3, WCHAR(0xFFFD))},  // above U+10FFFF
+      {"\xF5\x80\x80\x80", std::wstring(4, WCHAR(0xFFFD))},  // invalid lead
+      {"\xED\x9F\xBF", std::wstring{WCHAR(0xD7FF)}},
+      {"\xEF\xBF\xBF", std::wstring{WCHAR(0xFFFF)}},
+      {"\xF4\x8F\xBF\xBF", std::wstring{WCHAR(0xDBFF), WCHAR(0xDFFF)}},
   };
   for (const Utf8Case& c : kCases) {
     SCOPED_TRACE(c.input);
@@ -69,6 +79,22 @@ TEST(CodePage, Utf8ToUtf16) {
     out.resize(out.size() - 1);
     EXPECT_EQ(out, c.expected);
   }
+}
+
+TEST(CodePage, Utf8SequenceCutByTheLengthIsOneReplacement) {
+  WCHAR out[8];
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xF0\x9F\x98\x80", 3, out, 8), 1);
+  EXPECT_EQ(out[0], WCHAR(0xFFFD));
+}
+
+TEST(CodePage, LoneSurrogateBecomesTheReplacementCharacter) {
+  const WCHAR text[] = {L'a', WCHAR(0xD800), L'b', 0};
+  char out[16];
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, -1, out, 16, nullptr, nullptr), 6);
+  EXPECT_EQ(std::string(out), "a\xEF\xBF\xBD" "b");
+  SetLastError(0xdeadbeef);
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, out, 16, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
 }
 
 TEST(CodePage, Utf8StrictRejectsInvalidInput) {
@@ -87,6 +113,9 @@ TEST(CodePage, Utf16ToUtf8) {
   EXPECT_EQ(out, std::string("h\xC3\xA9\xF0\x9F\x98\x80", 7) + '\0');
 }
 
+#ifndef _WIN32
+// Windows refuses a default character with CP_UTF8; Wine accepts it, so this
+// holds natively only.
 TEST(CodePage, Utf8RefusesADefaultCharacter) {
   char out[8];
   BOOL used = FALSE;
@@ -94,6 +123,7 @@ TEST(CodePage, Utf8RefusesADefaultCharacter) {
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"a", -1, out, 8, nullptr, &used), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
+#endif
 
 TEST(CodePage, AnsiAsciiRoundTrip) {
   char out[8];

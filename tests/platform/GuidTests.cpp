@@ -76,6 +76,25 @@ TEST(Guid, MalformedClassIdText) {
   }
 }
 
+struct IidCase {
+  const wchar_t* text;
+  HRESULT expected;
+};
+
+TEST(Guid, MalformedInterfaceIdText) {
+  static const IidCase kCases[] = {
+      {L"", E_INVALIDARG},
+      {L"12345678-9ABC-DEF0-0123-456789ABCDEF", E_INVALIDARG},  // not 38 characters
+      {L"{12345678-9ABC-DEF0-0123-456789ABCDEG}", CO_E_IIDSTRING},
+      {L"(12345678-9ABC-DEF0-0123-456789ABCDEF)", CO_E_IIDSTRING},
+  };
+  for (const IidCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "length " << lstrlenW(c.text));
+    IID parsed = kSentinel;
+    EXPECT_EQ(IIDFromString(c.text, &parsed), c.expected);
+  }
+}
+
 TEST(Guid, ComparisonOperators) {
   GUID copy = kSample;
   EXPECT_TRUE(copy == kSample);

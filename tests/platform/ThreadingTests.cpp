@@ -1,6 +1,7 @@
 // Critical sections, interlocked operations and per-thread state.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <thread>
 #include <vector>
@@ -107,14 +108,27 @@ TEST(Interlocked, CountsExactlyUnderContention) {
   EXPECT_EQ(counter, 80000);
 }
 
+// Both threads set their value, then both read it back. Only atomics are
+// used in between: any other call may change the last error itself (thread
+// creation and joining do, on Windows).
 TEST(ThreadState, LastErrorIsPerThread) {
+  std::atomic<int> step{0};
+  DWORD seenByWorker = 0, seenByMain = 0;
+  std::thread worker([&] {
+    SetLastError(42);
+    step = 1;
+    while (step != 2) {
+    }
+    seenByWorker = GetLastError();
+  });
+  while (step != 1) {
+  }
   SetLastError(1234);
-  EXPECT_EQ(OnOtherThread([] {
-              SetLastError(42);
-              return GetLastError();
-            }),
-            42u);
-  EXPECT_EQ(GetLastError(), 1234u);
+  step = 2;
+  seenByMain = GetLastError();
+  worker.join();
+  EXPECT_EQ(seenByWorker, 42u);
+  EXPECT_EQ(seenByMain, 1234u);
 }
 
 TEST(ThreadState, ThreadIdsDiffer) {
@@ -125,9 +139,9 @@ TEST(ThreadState, ThreadIdsDiffer) {
 
 TEST(ThreadState, SleepAdvancesTheTickCount) {
   const DWORD before = GetTickCount();
-  Sleep(30);
+  Sleep(60);
   const DWORD elapsed = GetTickCount() - before;  // unsigned: survives the wrap
-  EXPECT_GE(elapsed, 20u);  // the tick has a coarse resolution on Windows
+  EXPECT_GE(elapsed, 30u);  // the tick is coarse on Windows (10-16 ms)
   EXPECT_LT(elapsed, 5000u);
 }
 

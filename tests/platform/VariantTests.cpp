@@ -86,6 +86,8 @@ TEST(Variant, ClearValidatesTheType) {
       {VT_UINT, S_OK},
       {VT_BYREF | VT_I4, S_OK},
       {VT_CLSID, S_OK},
+      {VT_DECIMAL, S_OK},
+      {VT_ARRAY | VT_I4, S_OK},  // with a NULL array
       {15, DISP_E_BADVARTYPE},
       {VT_VOID, DISP_E_BADVARTYPE},
       {VT_HRESULT, DISP_E_BADVARTYPE},

@@ -55,6 +55,7 @@ const FormatCase kFormatCases[] = {
     FORMAT_CASE(L"wide", L"%ws", L"wide"),
     FORMAT_CASE(L"narrow", L"%hs", "narrow"),
     FORMAT_CASE(L"narrow", L"%S", "narrow"),
+    FORMAT_CASE(L"  nar|", L"%5.3hs|", "narrow"),
     FORMAT_CASE(L"wide", L"%lS", L"wide"),
     FORMAT_CASE(L"(null)", L"%s", static_cast<LPCWSTR>(nullptr)),
     FORMAT_CASE(L"(null)", L"%hs", static_cast<LPCSTR>(nullptr)),
@@ -82,16 +83,33 @@ TEST(WideFormat, FormatsLikeUser32) {
   }
 }
 
-// Cases whose result is the formatter's own choice, pinned because code and
-// texts may depend on them.
+// Where user32 differs from the C library, pinned because texts built with
+// it depend on the difference.
 const FormatCase kUnusualCases[] = {
-    FORMAT_CASE(L"q", L"%q"),
-    FORMAT_CASE(L"a%", L"a%"),
-    FORMAT_CASE(L"  0xff", L"%#6x", 255),
-    FORMAT_CASE(L"0x0000ff", L"%#08x", 255),
-    FORMAT_CASE(L"65537", L"%hd", 65537),
+    FORMAT_CASE(L"q", L"%q"),                // unknown conversion: printed as text
+    FORMAT_CASE(L"     q", L"%5q"),          // ... after the padding of its width
+    FORMAT_CASE(L"a", L"a%"),                // a lone '%' at the end vanishes
+    FORMAT_CASE(L"    ", L"%4%"),            // so does a '%' that follows a spec
+    FORMAT_CASE(L"+d", L"%+d", 5),           // no '+', ' ' or '*'
+    FORMAT_CASE(L" d", L"% d", 5),
+    FORMAT_CASE(L"*d", L"%*d", 5),
+    FORMAT_CASE(L"e", L"%e", 1.5),           // no floating point
+    FORMAT_CASE(L"ld", L"%lld", 7LL),        // no ll: use I64
+    FORMAT_CASE(L"7", L"%I32d", 7),
+    FORMAT_CASE(L"-5", L"%Id", static_cast<INT_PTR>(-5)),
+    FORMAT_CASE(L"    0xff", L"%#6x", 255),  // "0x" comes on top of the width
+    FORMAT_CASE(L"0x000000ff", L"%#08x", 255),
+    FORMAT_CASE(L"0xff    |", L"%-#6x|", 255),
+    FORMAT_CASE(L"0x0", L"%#x", 0),
+    FORMAT_CASE(L"42      |", L"%-08d|", 42),
+    FORMAT_CASE(L"-8d|", L"%0-8d|", 42),     // flags only in the order - # 0
+    FORMAT_CASE(L"65537", L"%hd", 65537),    // h does not narrow a number
     FORMAT_CASE(L"65537", L"%hu", 65537),
-    FORMAT_CASE(L"42", L"%#d", 42),
+    FORMAT_CASE(L"10001", L"%hx", 65537),
+    FORMAT_CASE(L"0", L"%.0d", 0),
+    FORMAT_CASE(L"z", L"%hC", 'z'),
+    FORMAT_CASE(L"y", L"%lc", L'y'),
+    FORMAT_CASE(L"y", L"%wc", L'y'),
 };
 
 TEST(WideFormat, UnusualConversions) {
@@ -105,8 +123,10 @@ TEST(WideFormat, UnusualConversions) {
   }
 }
 
+// A full buffer holds 1023 characters and the terminator, and the count
+// returned is then 1024: one more than was stored.
 void ExpectTruncatedTo1023(const WCHAR* out, int written) {
-  EXPECT_EQ(written, kBufferChars - 1);
+  EXPECT_EQ(written, kBufferChars);
   EXPECT_EQ(out[kBufferChars - 1], L'\0');
   EXPECT_EQ(out[kBufferChars], kUntouched);  // nothing past the 1024 characters
 }
@@ -129,27 +149,55 @@ TEST(WideFormat, LongFormatTextIsCutAt1023Characters) {
   EXPECT_EQ(std::wstring(out), std::wstring(kBufferChars - 1, L'y'));
 }
 
-TEST(WideFormat, OutputOfExactly1023CharactersFits) {
+TEST(WideFormat, OutputOfExactly1023CharactersCountsAsFull) {
   const std::wstring text(kBufferChars - 1, L'z');
   WCHAR out[kBufferChars + 8];
   std::fill(std::begin(out), std::end(out), kUntouched);
   const int written = wsprintfW(out, L"%ls", text.c_str());
-  EXPECT_EQ(written, kBufferChars - 1);
+  ExpectTruncatedTo1023(out, written);
   EXPECT_EQ(std::wstring(out), text);
 }
 
-// Near the end a number loses its padding before its digits.
-TEST(WideFormat, NumberNearTheEndIsShortenedPaddingFirst) {
-  const std::wstring text(kBufferChars - 5, L'p');  // leaves room for 4 characters
+TEST(WideFormat, OutputOf1022CharactersIsCountedExactly) {
+  const std::wstring text(kBufferChars - 2, L'z');
   WCHAR out[kBufferChars + 8];
-  std::fill(std::begin(out), std::end(out), kUntouched);
-  const int written = wsprintfW(out, L"%ls%10d", text.c_str(), 42);
-  ExpectTruncatedTo1023(out, written);
-  EXPECT_EQ(std::wstring(out + text.size()), L"  42");
-  std::fill(std::begin(out), std::end(out), kUntouched);
-  const int written2 = wsprintfW(out, L"%ls%d", text.c_str(), 1234567);
-  ExpectTruncatedTo1023(out, written2);
-  EXPECT_EQ(std::wstring(out + text.size()), L"1234");
+  EXPECT_EQ(wsprintfW(out, L"%ls", text.c_str()), kBufferChars - 2);
+  EXPECT_EQ(std::wstring(out), text);
+}
+
+// Near the end a conversion is fitted into the room left: the width first,
+// then the value, so padding goes before digits.
+struct TailCase {
+  int line;
+  int fill;  // characters written before the conversion
+  const wchar_t* tail;
+  int (*format)(LPWSTR out, LPCWSTR fill);
+};
+#define TAIL_CASE(fill, tail, ...) \
+  { __LINE__, fill, tail, [](LPWSTR out, LPCWSTR f) { return wsprintfW(out, __VA_ARGS__); } }
+
+TEST(WideFormat, ConversionNearTheEndIsFittedIntoTheRoomLeft) {
+  static const TailCase kCases[] = {
+      TAIL_CASE(1019, L"  42", L"%ls%10d", f, 42),
+      TAIL_CASE(1019, L"1234", L"%ls%d", f, 1234567),
+      TAIL_CASE(1019, L"42  ", L"%ls%-10d|", f, 42),
+      TAIL_CASE(1019, L"0042", L"%ls%010d", f, 42),
+      TAIL_CASE(1019, L"abcd", L"%ls%ls", f, L"abcdefgh"),
+      TAIL_CASE(1021, L"ab", L"%ls%5s", f, L"ab"),
+      TAIL_CASE(1021, L"AB", L"%ls%c%c", f, L'A', L'B'),
+      TAIL_CASE(1022, L"4", L"%ls%d", f, 42),
+      TAIL_CASE(1022, L"a", L"%lsab", f),
+  };
+  for (const TailCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+    const std::wstring fill(static_cast<size_t>(c.fill), L'p');
+    WCHAR out[kBufferChars + 8];
+    std::fill(std::begin(out), std::end(out), kUntouched);
+    const int written = c.format(out, fill.c_str());
+    ExpectTruncatedTo1023(out, written);
+    EXPECT_EQ(std::wstring(out).substr(0, fill.size()), fill);
+    EXPECT_EQ(std::wstring(out + fill.size()), std::wstring(c.tail));
+  }
 }
 
 TEST(WideFormat, VaListVariantMatches) {

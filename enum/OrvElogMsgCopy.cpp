@@ -1,0 +1,63 @@
+#include "enum/OrvElogMsgCopy.h"
+
+#include "enum/OrvElogRecords.h"
+
+#include <cstddef>
+#include <cstring>
+
+void _OrvCopyOrvElogMsg::init(OrvElogMsg* p) {
+    p->noArgs = 0;
+    p->arguments = nullptr;
+}
+
+HRESULT _OrvCopyOrvElogMsg::copy(OrvElogMsg* to, const OrvElogMsg* from) {
+    // A record that claims arguments but carries no block has nothing to
+    // copy; reading through its null block would crash the client.
+    const ULONG noArgs = from->arguments ? from->noArgs : 0;
+    // noArgs * 8 wraps on 32 bits long before the allocator could refuse it.
+    if (noArgs > static_cast<std::size_t>(-1) / sizeof(OrvElogArgument)) {
+        init(to);
+        return E_OUTOFMEMORY;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(noArgs) * sizeof(OrvElogArgument);
+    auto* arguments = static_cast<OrvElogArgument*>(CoTaskMemAlloc(bytes));
+    if (!arguments && noArgs > 0) {
+        init(to);
+        return E_OUTOFMEMORY;
+    }
+    // Zero first: the value of an unknown kind stays zero, on every width of
+    // the union.
+    if (arguments) std::memset(arguments, 0, bytes);
+
+    to->arguments = arguments;
+    to->noArgs = noArgs;
+    to->sequenceNumber = from->sequenceNumber;
+    to->eventTime = from->eventTime;
+    to->type = from->type;
+    to->id = from->id;
+    to->number = from->number;
+
+    for (ULONG i = 0; i < noArgs; ++i) {
+        const OrvElogArgument& source = from->arguments[i];
+        OrvElogArgument& target = arguments[i];
+        target.msgDef = source.msgDef;
+        switch (source.msgDef) {
+            case ElogFloat:
+                target.theArg.argFloat = source.theArg.argFloat;
+                break;
+            case ElogLong:
+                target.theArg.argLong = source.theArg.argLong;
+                break;
+            case ElogStr:
+                // Null when the source has none or the allocation fails: the
+                // client reads that as an empty text.
+                target.theArg.argStr = SysAllocString(source.theArg.argStr);
+                break;
+            default:
+                break;
+        }
+    }
+    return S_OK;
+}
+
+void _OrvCopyOrvElogMsg::destroy(OrvElogMsg* p) { OrvDestroyRecord(*p); }

@@ -1,0 +1,5 @@
+#include "enum/OrvEventEnum.h"
+
+HRESULT OrvCreateEventEnum(CComObject<OrvEventEnum>** pp) {
+    return CComObject<OrvEventEnum>::CreateInstance(pp);
+}

@@ -1,0 +1,42 @@
+#include "simulator/OrvSimText.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvsim {
+
+std::wstring Decimal(ULONG value) { return std::to_wstring(static_cast<unsigned long>(value)); }
+
+std::wstring SignedDecimal(LONG value) { return std::to_wstring(static_cast<long>(value)); }
+
+std::wstring FloatText(float value) {
+    char buffer[64];
+    // Nine significant digits always round-trip a float; fewer usually do
+    // and read better ("2.5" rather than "2.50000000").
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buffer, nullptr) == value) break;
+    }
+    std::wstring text;
+    for (const char* p = buffer; *p; ++p) text += static_cast<wchar_t>(*p);
+    return text;
+}
+
+std::wstring Quoted(std::wstring_view text, std::size_t maxChars) {
+    std::wstring out = L"\"";
+    const std::size_t shown = text.size() < maxChars ? text.size() : maxChars;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const wchar_t c = text[i];
+        out += (c < 0x20 || c == 0x7F) ? L'?' : c;
+    }
+    if (shown < text.size()) out += L"...";
+    out += L'"';
+    return out;
+}
+
+std::wstring_view ViewOf(BSTR text) {
+    if (!text) return {};
+    return std::wstring_view(text, SysStringLen(text));
+}
+
+}  // namespace orvsim

@@ -1,0 +1,291 @@
+// Unpacking an event reply: the header, the record texts cut at tabs, the
+// retrieval record written back, and the enumerator handed out.
+#include "platform/OrvAllocationFaults.h"
+#include "tests/support/EventRecords.h"
+#include "tests/support/OrvTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvtest;
+namespace fault = orv::platform;
+
+namespace {
+
+const std::wstring kRecord1 =
+    L"-Type \"Warning\" -SQN 1031 -Domain 1 -Number 10002 -TimeStamp 1000000000 "
+    L"-paramType F L S -params \"2.5\" \"3\" \"two words\"";
+const std::wstring kRecord2 =
+    L"-Type \"State Change\" -SQN 1032 -Domain 0 -Number 10015 -TimeStamp 1000000060";
+const std::wstring kMismatch = L"UnpackEnumEvents - Mismatch in number of elements";
+const std::wstring kTooLong = L"UnpackEnumEvents - Buffer to small";
+
+class EventReply : public ::testing::Test {
+protected:
+    HRESULT Unpack(const std::wstring& text) {
+        BstrVariant reply(text);
+        enumerator.reset();
+        return accessor->UnpackEnumEvents(reply.get(), &params, enumerator.put());
+    }
+    static OrvRetrievalParams Seeded() {
+        OrvRetrievalParams p = {};
+        p.mark = 777;
+        p.noOfElts = 55;
+        p.bLast = 66;
+        for (ULONG& c : p.cursor.cursor) c = 0xdeadbeef;
+        return p;
+    }
+    void ExpectUntouched() {
+        EXPECT_EQ(777u, params.mark);
+        EXPECT_EQ(55, params.noOfElts);
+        EXPECT_EQ(66, params.bLast);
+    }
+
+    OrvComPtr<IOrvEventLog> accessor = NewAccessor();
+    OrvRetrievalParams params = Seeded();
+    OrvComPtr<IEnumEvents> enumerator;
+};
+
+TEST_F(EventReply, WorkedExample) {
+    ASSERT_EQ(S_OK, Unpack(L"-NoMess,All 2,1\t" + kRecord1 + L"\t" + kRecord2 + L"\t"));
+    EXPECT_EQ(1032u, params.mark);
+    EXPECT_EQ(2, params.noOfElts);
+    EXPECT_EQ(1, params.bLast);
+    for (ULONG c : params.cursor.cursor) EXPECT_EQ(0xdeadbeefu, c);
+    EXPECT_EQ(std::nullopt, ErrorTextOf(accessor.get()));
+
+    const auto records = DrainRecords(enumerator.get());
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ(ElogWarning, records[0].type);
+    EXPECT_EQ(1031u, records[0].sequenceNumber);
+    EXPECT_EQ(1u, records[0].id);
+    EXPECT_EQ(10002u, records[0].number);
+    EXPECT_EQ(126444736000000000ull, records[0].time);
+    ASSERT_EQ(3u, records[0].arguments.size());
+    EXPECT_EQ(ElogFloat, records[0].arguments[0].kind);
+    EXPECT_EQ(2.5f, records[0].arguments[0].real);
+    EXPECT_EQ(ElogLong, records[0].arguments[1].kind);
+    EXPECT_EQ(3, records[0].arguments[1].integer);
+    EXPECT_EQ(ElogStr, records[0].arguments[2].kind);
+    EXPECT_EQ(L"two words", records[0].arguments[2].text);
+
+    EXPECT_EQ(ElogStateChange, records[1].type);
+    EXPECT_EQ(1032u, records[1].sequenceNumber);
+    EXPECT_EQ(0u, records[1].id);
+    EXPECT_EQ(10015u, records[1].number);
+    EXPECT_EQ(126444736600000000ull, records[1].time);
+    EXPECT_TRUE(records[1].arguments.empty());
+
+    // In place, a record without "-paramType" has no argument block at all.
+    OrvComPtr<IOrvEnumInternal> internal;
+    ASSERT_EQ(S_OK, enumerator->QueryInterface(IID_IOrvEnumInternal, internal.put_void()));
+    OrvElogMsg* first = nullptr;
+    ASSERT_EQ(S_OK, internal->GetElems(nullptr, &first));
+    EXPECT_EQ(nullptr, first[1].arguments);
+    EXPECT_EQ(0u, first[1].noArgs);
+}
+
+TEST_F(EventReply, EmptyBatchKeepsTheMark) {
+    for (const wchar_t* text : {L"-NoMess,All 0,1\t", L"-NoMess,All 0,1", L"-NoMess,All 0,1 rest\t"}) {
+        SCOPED_TRACE(Narrow(text));
+        params = Seeded();
+        ASSERT_EQ(S_OK, Unpack(text));
+        EXPECT_EQ(777u, params.mark);
+        EXPECT_EQ(0, params.noOfElts);
+        EXPECT_EQ(1, params.bLast);
+        OrvElogMsg buffer[1];
+        ULONG fetched = 9;
+        EXPECT_EQ(S_FALSE, enumerator->RemNext(1, buffer, &fetched));
+        EXPECT_EQ(0u, fetched);
+    }
+}
+
+TEST_F(EventReply, HeaderForms) {
+    static const struct {
+        const wchar_t* header;
+        bool valid;
+        ULONG count;
+        LONG last;
+    } cases[] = {
+        {L"-NoMess,All 1,0", true, 1, 0},
+        {L"-NoMess,All1,0", true, 1, 0},
+        {L"-NoMess,All  1, -3 whatever", true, 1, -3},
+        {L"-NoMess,All 1,+2", true, 1, 2},
+        {L" -NoMess,All 1,0", false, 0, 0},
+        {L"-nomess,all 1,0", false, 0, 0},
+        {L"-NoMess,All 1 0", false, 0, 0},
+        {L"-NoMess,All 1 ,0", false, 0, 0},
+        {L"-NoMess,All 1,", false, 0, 0},
+        {L"-NoMess,All ,1", false, 0, 0},
+        {L"-NoMess,All", false, 0, 0},
+        {L"", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.header));
+        params = Seeded();
+        const HRESULT hr = Unpack(std::wstring(c.header) + (c.count ? L"\t-SQN 5\t" : L"\t"));
+        if (c.valid) {
+            EXPECT_EQ(S_OK, hr);
+            EXPECT_EQ(static_cast<LONG>(c.count), params.noOfElts);
+            EXPECT_EQ(c.last, params.bLast);
+        } else {
+            EXPECT_EQ(E_FAIL, hr);
+            EXPECT_EQ(nullptr, enumerator.get());
+            EXPECT_TRUE(IsLocatedError(ErrorTextOf(accessor.get()), L"", {true}));
+            ExpectUntouched();
+        }
+    }
+}
+
+TEST_F(EventReply, RecordCountsAndLengths) {
+    const std::wstring r2999(2999, L'x');
+    const std::wstring r3000(3000, L'x');
+    static const struct {
+        const char* name;
+        int header;  // the announced count
+        std::wstring records;
+        HRESULT hr;
+        const std::wstring* message;
+    } cases[] = {
+        {"three texts for two", 2, L"-SQN 1\t-SQN 2\t-SQN 3\t", E_FAIL, &kMismatch},
+        {"second text without its tab", 2, L"-SQN 1\t-SQN 2", E_FAIL, &kMismatch},
+        {"no record at all", 1, L"", E_FAIL, &kMismatch},
+        {"2999 characters", 1, r2999 + L"\t", S_OK, nullptr},
+        {"3000 characters", 1, r3000 + L"\t", E_FAIL, &kTooLong},
+        {"a tail of 2999 characters", 1, L"-SQN 1\t" + r2999, S_OK, nullptr},
+        {"a tail of 3000 characters", 1, L"-SQN 1\t" + r3000, E_FAIL, &kTooLong},
+        {"a count no text can hold", 1000000, L"-SQN 1\t", E_FAIL, &kMismatch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An error text exists before the count is taken, so that replacing
+        // it does not look like a leak.
+        Unpack(L"no header");
+        params = Seeded();
+        const long bstrs = fault::LiveBstrs();
+        const long blocks = fault::LiveTaskMemoryBlocks();
+        const HRESULT hr =
+            Unpack(L"-NoMess,All " + std::to_wstring(c.header) + L",0\t" + c.records);
+        EXPECT_EQ(c.hr, hr);
+        if (FAILED(hr)) {
+            EXPECT_EQ(nullptr, enumerator.get());
+            EXPECT_TRUE(IsLocatedError(ErrorTextOf(accessor.get()), *c.message, {true}));
+            ExpectUntouched();
+            // Everything parsed before the failure is freed.
+            EXPECT_EQ(bstrs, fault::LiveBstrs());
+            EXPECT_EQ(blocks, fault::LiveTaskMemoryBlocks());
+        } else {
+            EXPECT_EQ(c.header, params.noOfElts);
+        }
+    }
+}
+
+TEST_F(EventReply, EmptyRecordTextHasAllDefaults) {
+    ASSERT_EQ(S_OK, Unpack(L"-NoMess,All 3,0\t-SQN 5\t\t-SQN 7\t"));
+    const auto records = DrainRecords(enumerator.get());
+    ASSERT_EQ(3u, records.size());
+    EXPECT_EQ(ElogNoType, records[1].type);
+    EXPECT_EQ(4294967295u, records[1].id);
+    EXPECT_EQ(0u, records[1].number);
+    EXPECT_EQ(1u, records[1].sequenceNumber);
+    EXPECT_EQ(0ull, records[1].time);
+    EXPECT_TRUE(records[1].arguments.empty());
+}
+
+TEST_F(EventReply, MarkIsTheLastRecordsEvenWhenAnEarlierOneIsHigher) {
+    ASSERT_EQ(S_OK, Unpack(L"-NoMess,All 3,0\t-SQN 90\t-SQN 95\t-SQN 12\t"));
+    EXPECT_EQ(12u, params.mark);
+    EXPECT_EQ(3, params.noOfElts);
+    EXPECT_EQ(0, params.bLast);
+}
+
+TEST_F(EventReply, ArgumentChecks) {
+    BstrVariant reply(L"-NoMess,All 0,1\t");
+    IEnumEvents* out = reinterpret_cast<IEnumEvents*>(1);
+    EXPECT_EQ(E_POINTER, accessor->UnpackEnumEvents(reply.get(), nullptr, &out));
+    EXPECT_EQ(reinterpret_cast<IEnumEvents*>(1), out);
+    EXPECT_EQ(E_POINTER, accessor->UnpackEnumEvents(reply.get(), &params, nullptr));
+    EXPECT_TRUE(IsLocatedError(ErrorTextOf(accessor.get()), L"", {true}));
+    EXPECT_EQ(E_INVALIDARG, accessor->UnpackEnumEvents(nullptr, &params, &out));
+    EXPECT_EQ(nullptr, out);
+
+    VARIANT number;
+    VariantInit(&number);
+    number.vt = VT_I4;
+    BSTR text = SysAllocString(L"-NoMess,All 0,1\t");
+    VARIANT byRef;
+    VariantInit(&byRef);
+    byRef.vt = VT_BSTR | VT_BYREF;
+    byRef.pbstrVal = &text;
+    for (VARIANT* v : {&number, &byRef}) {
+        out = reinterpret_cast<IEnumEvents*>(1);
+        EXPECT_EQ(E_FAIL, accessor->UnpackEnumEvents(v, &params, &out));
+        EXPECT_EQ(nullptr, out);
+        EXPECT_TRUE(IsLocatedError(ErrorTextOf(accessor.get()),
+                                   L"UnpackEnumEvents - VARIANT does not contain BSTR", {true}));
+    }
+    SysFreeString(text);
+
+    // A null BSTR is the empty text, whose header is missing.
+    VARIANT nullText;
+    VariantInit(&nullText);
+    nullText.vt = VT_BSTR;
+    EXPECT_EQ(E_FAIL, accessor->UnpackEnumEvents(&nullText, &params, &out));
+    EXPECT_TRUE(IsLocatedError(ErrorTextOf(accessor.get()), L"", {true}));
+    ExpectUntouched();
+}
+
+TEST_F(EventReply, RecordsAreReadInPlaceThroughTheInternalInterface) {
+    ASSERT_EQ(S_OK, Unpack(L"-NoMess,All 2,0\t-SQN 4\t-SQN 5\t"));
+    OrvComPtr<IOrvEnumInternal> internal;
+    ASSERT_EQ(S_OK, enumerator->QueryInterface(IID_IOrvEnumInternal, internal.put_void()));
+    ULONG n = 0;
+    OrvElogMsg* first = nullptr;
+    ASSERT_EQ(S_OK, internal->GetElems(&n, &first));
+    ASSERT_EQ(2u, n);
+    EXPECT_EQ(4u, first[0].sequenceNumber);
+    EXPECT_EQ(5u, first[1].sequenceNumber);
+}
+
+// Any failure, the creation of the enumerator included, leaves the caller's
+// retrieval record as it was, so that a retry asks for the same batch.
+TEST_F(EventReply, EveryAllocationFailureLeavesTheRetrievalRecord) {
+    if (!fault::AllocationFaultsSupported()) GTEST_SKIP() << "allocation faults need the native build";
+    const std::wstring text = L"-NoMess,All 2,1\t" + kRecord1 + L"\t" + kRecord2 + L"\t";
+    BstrVariant reply(text);
+    fault::ResetAllocationCount();
+    ASSERT_EQ(S_OK, accessor->UnpackEnumEvents(reply.get(), &params, enumerator.put()));
+    const unsigned long allocations = fault::CountedAllocations();
+    enumerator.reset();
+    Unpack(L"no header");  // an error text exists from here on
+    const long bstrs = fault::LiveBstrs();
+    const long blocks = fault::LiveTaskMemoryBlocks();
+    int failures = 0;
+    for (unsigned long k = 1; k <= allocations; ++k) {
+        SCOPED_TRACE(k);
+        params = Seeded();
+        fault::ResetAllocationCount();
+        fault::FailAllocationAfter(k);
+        IEnumEvents* out = nullptr;
+        const HRESULT hr = accessor->UnpackEnumEvents(reply.get(), &params, &out);
+        fault::FailAllocationAfter(0);
+        if (FAILED(hr)) {
+            ++failures;
+            EXPECT_EQ(E_OUTOFMEMORY, hr);
+            EXPECT_EQ(nullptr, out);
+            ExpectUntouched();
+        } else {
+            // A string or argument block that could not be had shortens a
+            // record; the batch itself still arrives whole.
+            EXPECT_EQ(1032u, params.mark);
+            ASSERT_NE(nullptr, out);
+            EXPECT_EQ(2u, DrainRecords(out).size());
+            out->Release();
+        }
+        EXPECT_EQ(bstrs, fault::LiveBstrs());
+        EXPECT_EQ(blocks, fault::LiveTaskMemoryBlocks());
+    }
+    // At least the record block and the enumerator itself can fail the call.
+    EXPECT_GE(failures, 2);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// Reading an enumerator's records into plain values, freeing each copy the
+// way a client must.
+#pragma once
+
+#include "module/OrvEventLog.h"
+
+#include <string>
+#include <vector>
+
+namespace orvtest {
+
+struct ArgumentValue {
+    OrvElogParamType kind;
+    float real = 0;
+    LONG integer = 0;
+    std::wstring text;
+    bool nullText = false;
+};
+
+struct RecordValue {
+    OrvElogType type;
+    ULONG id, number, sequenceNumber;
+    unsigned long long time;
+    std::vector<ArgumentValue> arguments;
+    bool hasArgumentBlock;
+};
+
+// Copies one record's values.
+RecordValue ValueOf(const OrvElogMsg& record);
+// Frees what a caller owns of a record handed out by RemNext.
+void FreeRecordCopy(OrvElogMsg& record);
+// RemNext one at a time to the end; every copy is freed.
+std::vector<RecordValue> DrainRecords(IEnumEvents* enumerator);
+
+}  // namespace orvtest
