@@ -1,9 +1,12 @@
 #include "enum/OrvElogMsgCopy.h"
 
+#include "enum/OrvElogArgumentKind.h"
 #include "enum/OrvElogRecords.h"
 
 #include <cstddef>
 #include <cstring>
+
+static_assert(sizeof(float) == sizeof(LONG), "argFloat and argLong share 32 bits");
 
 void _OrvCopyOrvElogMsg::init(OrvElogMsg* p) {
     p->noArgs = 0;
@@ -29,24 +32,23 @@ HRESULT _OrvCopyOrvElogMsg::copy(OrvElogMsg* to, const OrvElogMsg* from) {
     // the union.
     if (arguments) std::memset(arguments, 0, bytes);
 
-    to->arguments = arguments;
+    // Every scalar field as it is: sequence number, time, type, domain and
+    // number.
+    *to = *from;
     to->noArgs = noArgs;
-    to->sequenceNumber = from->sequenceNumber;
-    to->eventTime = from->eventTime;
-    to->type = from->type;
-    to->id = from->id;
-    to->number = from->number;
+    to->arguments = arguments;
 
     for (ULONG i = 0; i < noArgs; ++i) {
         const OrvElogArgument& source = from->arguments[i];
         OrvElogArgument& target = arguments[i];
-        target.msgDef = source.msgDef;
-        switch (source.msgDef) {
+        const LONG kind = OrvArgumentKind(source);
+        OrvSetArgumentKind(target, kind);
+        switch (kind) {
             case ElogFloat:
-                target.theArg.argFloat = source.theArg.argFloat;
-                break;
             case ElogLong:
-                target.theArg.argLong = source.theArg.argLong;
+                // The 32 bits as they are: a float moved through the x87
+                // unit would come out with a signalling NaN quietened.
+                std::memcpy(&target.theArg, &source.theArg, sizeof(LONG));
                 break;
             case ElogStr:
                 // Null when the source has none or the allocation fails: the

@@ -17,8 +17,6 @@ class OrvEnum : public OrvEnumImpl<Base, piid, T, CopyPolicy, ComparePolicy, Fil
                 public CComObjectRootEx<ThreadModel>,
                 public IOrvEnumInternal {
 public:
-    using Impl = OrvEnumImpl<Base, piid, T, CopyPolicy, ComparePolicy, FilterPolicy>;
-
     // The enumerated interface comes first: it is the object's identity and
     // also answers IUnknown.
     HRESULT _InternalQueryInterface(REFIID iid, void** ppv) {

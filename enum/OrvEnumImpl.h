@@ -35,20 +35,22 @@ public:
     // as long as this enumerator lives.
     HRESULT Init(T* first, T* end, IUnknown* keeper, ULONG mode) {
         if ((first == nullptr) != (end == nullptr) || end < first) return E_INVALIDARG;
-        // Init is meant to run once, but a second call must not leak what
-        // the first one left.
-        ReleaseRecords();
-        if (mode == kCopyAndOwn) {
-            // A null range (the clone of an enumerator that never got records)
-            // has nothing to copy and leaves this one without records too.
-            if (first) {
-                const HRESULT hr = CopyRange(first, end);
-                if (FAILED(hr)) return hr;
+        T* newFirst = first;
+        T* newEnd = end;
+        // A null range (the clone of an enumerator that never got records)
+        // has nothing to copy and leaves this one without records too.
+        if (mode == kCopyAndOwn && first) {
+            const HRESULT hr = CopyRange(first, end, &newFirst, &newEnd);
+            if (FAILED(hr)) {
+                ReleaseRecords();
+                return hr;
             }
-        } else {
-            first_ = first;
-            end_ = end;
         }
+        // Init is meant to run once, but a second call must not leak what
+        // the first one left, nor free a block it is given again.
+        if (newFirst != first_) ReleaseRecords();
+        first_ = newFirst;
+        end_ = newEnd;
         if (keeper_.get() != keeper) keeper_ = OrvComPtr<IUnknown>(keeper);
         position_ = first_;
         flags_ = mode;
@@ -117,7 +119,9 @@ protected:
     T* First() const { return first_; }
 
 private:
-    HRESULT CopyRange(const T* first, const T* end) {
+    // A deep copy of first..end in a new array; on failure nothing of it is
+    // left.
+    static HRESULT CopyRange(const T* first, const T* end, T** copyFirst, T** copyEnd) {
         const std::size_t n = static_cast<std::size_t>(end - first);
         T* copy = OrvAllocateElementArray<T>(n);
         if (!copy) return E_OUTOFMEMORY;
@@ -132,8 +136,8 @@ private:
                 return hr;
             }
         }
-        first_ = copy;
-        end_ = copy + n;
+        *copyFirst = copy;
+        *copyEnd = copy + n;
         return S_OK;
     }
 

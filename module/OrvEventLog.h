@@ -16,9 +16,11 @@ extern const IID IID_IEnumEvents;
 extern const IID IID_IOrvEnumInternal;
 }
 
-enum OrvCallType { Async = 0, Sync = 1 };
+// Every enumeration is a 32-bit value that may hold any number a client
+// passes, so each has a fixed underlying type.
+enum OrvCallType : LONG { Async = 0, Sync = 1 };
 
-enum OrvElogType {
+enum OrvElogType : LONG {
     ElogTypeAll = 0,
     ElogStateChange = 1,
     ElogWarning = 2,
@@ -26,13 +28,13 @@ enum OrvElogType {
     ElogNoType = 4
 };
 
-enum OrvElogParamType { ElogFloat = 0, ElogLong = 1, ElogStr = 2, ElogNoParamType = 3 };
+enum OrvElogParamType : LONG { ElogFloat = 0, ElogLong = 1, ElogStr = 2, ElogNoParamType = 3 };
 
-enum OrvEventLogRetrievalMode { EventLogRetrievalMode_FIFO = 0, EventLogRetrievalMode_LIFO = 1 };
+enum OrvEventLogRetrievalMode : LONG { EventLogRetrievalMode_FIFO = 0, EventLogRetrievalMode_LIFO = 1 };
 
-enum OrvContainData { data = 0, NoData = 1, BinaryData = 2 };
+enum OrvContainData : LONG { data = 0, NoData = 1, BinaryData = 2 };
 
-enum OrvEventLogSubscriptions { NewEventAllLogs = 0 };
+enum OrvEventLogSubscriptions : LONG { NewEventAllLogs = 0 };
 
 // Per-call options. A null pointer in place of the record means a
 // synchronous call without callback.

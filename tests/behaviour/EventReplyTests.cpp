@@ -229,6 +229,7 @@ TEST_F(EventReply, ArgumentChecks) {
     VARIANT nullText;
     VariantInit(&nullText);
     nullText.vt = VT_BSTR;
+    nullText.bstrVal = nullptr;
     EXPECT_EQ(E_FAIL, accessor->UnpackEnumEvents(&nullText, &params, &out));
     EXPECT_TRUE(IsLocatedError(ErrorTextOf(accessor.get()), L"", {true}));
     ExpectUntouched();
