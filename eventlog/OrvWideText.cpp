@@ -15,25 +15,21 @@ bool IsWideSpace(OLECHAR c) {
 
 namespace {
 
-constexpr unsigned long long kBeyond32Bits = 0x100000000ull;
-
-// One number field: sign and digits, the magnitude saturated just beyond 32
-// bits so that the callers can clamp.
-const OLECHAR* ScanNumber(const OLECHAR* p, bool* negative, unsigned long long* magnitude) {
+// One number field: sign and digits. The platform's 32-bit runtime keeps
+// the digits' value modulo 2^32 and then applies the sign, for %ld and %lu
+// alike; *bits receives that result.
+const OLECHAR* ScanNumber(const OLECHAR* p, ULONG* bits) {
     if (!p) return nullptr;
     while (IsWideSpace(*p)) ++p;
-    *negative = false;
+    bool negative = false;
     if (*p == L'+' || *p == L'-') {
-        *negative = *p == L'-';
+        negative = *p == L'-';
         ++p;
     }
     if (!IsDecimalDigit(*p)) return nullptr;
-    unsigned long long n = 0;
-    for (; IsDecimalDigit(*p); ++p) {
-        n = n * 10u + static_cast<unsigned long long>(*p - L'0');
-        if (n > kBeyond32Bits) n = kBeyond32Bits;
-    }
-    *magnitude = n;
+    ULONG n = 0;
+    for (; IsDecimalDigit(*p); ++p) n = n * 10u + static_cast<ULONG>(*p - L'0');
+    *bits = negative ? 0u - n : n;
     return p;
 }
 
@@ -54,27 +50,16 @@ const OLECHAR* MatchFormatLiteral(const OLECHAR* p, const OLECHAR* literal) {
 }
 
 const OLECHAR* ScanLongField(const OLECHAR* p, LONG* value) {
-    bool negative;
-    unsigned long long magnitude;
-    p = ScanNumber(p, &negative, &magnitude);
-    if (!p) return nullptr;
-    if (negative) {
-        *value = magnitude >= 0x80000000ull ? static_cast<LONG>(-2147483647 - 1)
-                                            : -static_cast<LONG>(magnitude);
-    } else {
-        *value = magnitude >= 0x7FFFFFFFull ? static_cast<LONG>(2147483647)
-                                            : static_cast<LONG>(magnitude);
-    }
+    ULONG bits;
+    p = ScanNumber(p, &bits);
+    if (p) *value = static_cast<LONG>(bits);
     return p;
 }
 
 const OLECHAR* ScanUnsignedLongField(const OLECHAR* p, ULONG* value) {
-    bool negative;
-    unsigned long long magnitude;
-    p = ScanNumber(p, &negative, &magnitude);
-    if (!p) return nullptr;
-    const ULONG clamped = magnitude > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(magnitude);
-    *value = negative ? 0u - clamped : clamped;
+    ULONG bits;
+    p = ScanNumber(p, &bits);
+    if (p) *value = bits;
     return p;
 }
 

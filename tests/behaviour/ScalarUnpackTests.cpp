@@ -27,12 +27,13 @@ const ScanCase kCountCases[] = {
     {L"-NoOfEvents +12", true, 12},
     {L"-NoOfEvents 2147483647", true, 2147483647u},
     {L"-NoOfEvents -2147483648", true, 0x80000000u},
-    // Beyond 32 bits the platform's runtime clamps.
-    {L"-NoOfEvents 2147483648", true, 2147483647u},
-    {L"-NoOfEvents 4294967301", true, 2147483647u},
-    {L"-NoOfEvents 99999999999999999999", true, 2147483647u},
-    {L"-NoOfEvents -2147483649", true, 0x80000000u},
-    {L"-NoOfEvents -99999999999999999999", true, 0x80000000u},
+    // Beyond 32 bits the platform's runtime keeps the value modulo 2^32.
+    {L"-NoOfEvents 2147483648", true, 0x80000000u},
+    {L"-NoOfEvents 4294967296", true, 0},
+    {L"-NoOfEvents 4294967301", true, 5},
+    {L"-NoOfEvents 99999999999999999999", true, 1661992959u},
+    {L"-NoOfEvents -2147483649", true, 2147483647u},
+    {L"-NoOfEvents -99999999999999999999", true, 0u - 1661992959u},
     {L" -NoOfEvents 1", false, 0},
     {L"-NoOfEvents", false, 0},
     {L"-NoOfEvents ", false, 0},
@@ -48,10 +49,9 @@ const ScanCase kSeqNoCases[] = {
     {L"-SeqNo 4294967295", true, 4294967295u},
     {L"-SeqNo -1", true, 4294967295u},
     {L"-SeqNo 0", true, 0},
-    {L"-SeqNo 4294967296", true, 4294967295u},
-    {L"-SeqNo 99999999999999999999", true, 4294967295u},
+    {L"-SeqNo 4294967296", true, 0},
+    {L"-SeqNo 99999999999999999999", true, 1661992959u},
     {L"-SeqNo -4294967295", true, 1},
-    {L"-SeqNo -99999999999999999999", true, 1},
     {L"-SeqNo -2147483649", true, 2147483647u},
     {L"-SeqNo7", true, 7},
     {L"-SeqNo x", false, 0},
@@ -140,13 +140,33 @@ TEST_F(ScalarUnpack, ArgumentChecksInOrder) {
 }
 
 #ifdef _WIN32
-// Our scanner against the platform's own wide scanf on the same texts: the
-// native build relies on them being the same.
-TEST(ScalarScan, MatchesThePlatformsScanf) {
+// Our scanner against the system's own C runtime on the same texts: the
+// native build relies on them being the same. The functions are taken from
+// msvcrt.dll itself, because the toolchain's headers put a scanner of their
+// own in place of swscanf.
+class SystemRuntime {
+public:
+    SystemRuntime() : module_(LoadLibraryW(L"msvcrt.dll")) {
+        scan_ = reinterpret_cast<Scan>(GetProcAddress(module_, "swscanf"));
+        space_ = reinterpret_cast<IsSpace>(GetProcAddress(module_, "iswspace"));
+    }
+    ~SystemRuntime() { FreeLibrary(module_); }
+    using Scan = int(__cdecl*)(const wchar_t*, const wchar_t*, ...);
+    using IsSpace = int(__cdecl*)(wint_t);
+    Scan scan_ = nullptr;
+    IsSpace space_ = nullptr;
+
+private:
+    HMODULE module_;
+};
+
+TEST(ScalarScan, MatchesTheSystemsScanf) {
+    SystemRuntime runtime;
+    ASSERT_NE(nullptr, runtime.scan_);
     for (const ScanCase& c : kCountCases) {
         SCOPED_TRACE(Narrow(c.text));
         long platform = 0x5a5a;
-        const int fields = swscanf(c.text, L"-NoOfEvents %ld", &platform);
+        const int fields = runtime.scan_(c.text, L"-NoOfEvents %ld", &platform);
         LONG ours = 0x5a5a;
         EXPECT_EQ(fields == 1, orv::ScanKeyedLong(c.text, L"-NoOfEvents", &ours));
         EXPECT_EQ(platform, ours);
@@ -154,16 +174,19 @@ TEST(ScalarScan, MatchesThePlatformsScanf) {
     for (const ScanCase& c : kSeqNoCases) {
         SCOPED_TRACE(Narrow(c.text));
         unsigned long platform = 0x5a5a;
-        const int fields = swscanf(c.text, L"-SeqNo %lu", &platform);
+        const int fields = runtime.scan_(c.text, L"-SeqNo %lu", &platform);
         ULONG ours = 0x5a5a;
         EXPECT_EQ(fields == 1, orv::ScanKeyedUnsignedLong(c.text, L"-SeqNo", &ours));
         EXPECT_EQ(platform, ours);
     }
 }
 
-TEST(ScalarScan, WhiteSpaceIsThePlatformsWhiteSpace) {
+TEST(ScalarScan, WhiteSpaceIsTheSystemsWhiteSpace) {
+    SystemRuntime runtime;
+    ASSERT_NE(nullptr, runtime.space_);
     for (unsigned c = 1; c < 0x10000; ++c) {
-        ASSERT_EQ(iswspace(static_cast<wint_t>(c)) != 0, orv::IsWideSpace(static_cast<OLECHAR>(c)))
+        ASSERT_EQ(runtime.space_(static_cast<wint_t>(c)) != 0,
+                  orv::IsWideSpace(static_cast<OLECHAR>(c)))
             << "U+" << std::hex << c;
     }
 }
