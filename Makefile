@@ -6,24 +6,32 @@
 #                        the others, and the exit status says whether any
 #                        failed
 #   make test-<preset>   the same for one preset: native, native-asan,
-#                        native-tsan, win32
+#                        native-tsan, native-fuzz (a short replay of every
+#                        fuzz target over its corpus), win32
 #   make build           configure and build every preset, no tests
 #   make build-<preset>
 #   make deps            install what is missing, nothing else
 #   make clean           remove build/ (stopping the win32 Wine prefix first)
 #
+#   make fuzz            build the fuzz targets and fuzz each of them in turn;
+#                        FUZZ_SECONDS (default 180) is the time of all of
+#                        them together; prints executions, coverage and
+#                        failures per target
+#   make valgrind        the native behaviour tests under valgrind memcheck
+#                        (not part of `make test`: it takes minutes)
+#
 #   JOBS=<n>             parallel compile and test jobs (default: all cores)
 
 SHELL := /bin/bash
 
-PRESETS   := native native-asan native-tsan win32
+PRESETS   := native native-asan native-tsan native-fuzz win32
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR := build
 CMAKE     ?= cmake
 CTEST     ?= ctest
 
 .DEFAULT_GOAL := test
-.PHONY: test build deps clean \
+.PHONY: test build deps clean fuzz valgrind \
         $(addprefix test-,$(PRESETS)) $(addprefix build-,$(PRESETS))
 
 deps:
@@ -92,7 +100,34 @@ clean:
 	rm -rf $(BUILD_DIR)
 
 # ---------------------------------------------------------------------------
-# Further targets: demo, fuzz, bench, valgrind.
+# Fuzzing: the CTest replays of preset native-fuzz, each run for its share of
+# FUZZ_SECONDS. New inputs stay in build/native-fuzz/fuzz-work/, so that a
+# later run goes on from them; a failing input is named in the output.
+FUZZ_SECONDS ?= 180
+
+fuzz: $(PRESET_PREREQ)
+	@$(call orv_stages,native-fuzz,configure build)
+	@summary=$(CURDIR)/$(BUILD_DIR)/native-fuzz/fuzz-summary.txt; : > "$$summary"; \
+	targets=$$($(CTEST) --preset native-fuzz -N | grep -c '_replay$$'); \
+	per=$$(( $(FUZZ_SECONDS) / (targets > 0 ? targets : 1) )); [ $$per -gt 0 ] || per=1; \
+	echo "==> fuzz: $$targets targets, $${per}s each"; \
+	ORV_FUZZ_SECONDS=$$per ORV_FUZZ_SUMMARY="$$summary" \
+	  $(CTEST) --preset native-fuzz --parallel 1 --timeout $$(( per + 120 )); status=$$?; \
+	echo; echo "==== fuzz summary ===="; cat "$$summary"; exit $$status
+
+# ---------------------------------------------------------------------------
+# valgrind memcheck over the native behaviour tests, in a build of its own
+# without sanitizers (valgrind and ASan do not mix).
+VALGRIND_BUILD := $(BUILD_DIR)/valgrind
+
+valgrind: $(PRESET_PREREQ)
+	@$(CMAKE) -S . -B $(VALGRIND_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DORV_SANITIZER=none >/dev/null
+	@$(CMAKE) --build $(VALGRIND_BUILD) --parallel $(JOBS)
+	@sh tests/reliability/run-valgrind.sh $(VALGRIND_BUILD)/bin
+
+# ---------------------------------------------------------------------------
+# Further targets: demo, bench.
 # They are added here by the changes that bring what they run; until then
 # there are none, on purpose. Keep them out of `make test` unless they are
 # quick and deterministic, and give each its own preset or build folder

@@ -5,9 +5,16 @@
 namespace orvsim {
 
 namespace {
+
 constexpr ULONGLONG kSequenceEnd = 0x100000000ull;  // one past the last number
-// Room for the longest header, "-NoMess,All 4294967295,1" and its tab.
-constexpr std::size_t kHeaderReserve = 32;
+
+// Characters of the header "-NoMess,All <count>,<last>" and its tab.
+std::size_t HeaderSize(std::size_t count) {
+    std::size_t digits = 1;
+    for (std::size_t n = count; n >= 10; n /= 10) ++digits;
+    return 15 + digits;
+}
+
 }  // namespace
 
 EventLog::EventLog(ULONG capacity, ULONG firstSequence)
@@ -90,12 +97,14 @@ Batch EventLog::Select(ULONG mark, LONG maxCount, OrvEventLogRetrievalMode mode)
 
     const std::size_t limit = maxCount < 0 ? kOptimalReplyChars : kMaxReplyChars;
     const ULONGLONG wanted = maxCount < 0 ? remaining : ULONGLONG(maxCount);
-    std::size_t size = kHeaderReserve;
+    std::size_t recordsSize = 0;  // the records so far, with their tabs
     ULONG number = first;
     while (batch.sequenceNumbers.size() < wanted && batch.sequenceNumbers.size() < remaining) {
         const std::size_t recordSize = Record(number).size() + 1;
-        if (!batch.sequenceNumbers.empty() && size + recordSize > limit) break;
-        size += recordSize;
+        const std::size_t replySize =
+            HeaderSize(batch.sequenceNumbers.size() + 1) + recordsSize + recordSize;
+        if (!batch.sequenceNumbers.empty() && replySize > limit) break;
+        recordsSize += recordSize;
         batch.sequenceNumbers.push_back(number);
         number = static_cast<ULONG>(number + step);
     }
@@ -109,7 +118,7 @@ std::wstring ReplyHeader(std::size_t count, bool last) {
 }
 
 std::wstring EventLog::FormatReply(const Batch& batch) const {
-    std::size_t size = kHeaderReserve;
+    std::size_t size = HeaderSize(batch.sequenceNumbers.size());
     for (ULONG number : batch.sequenceNumbers) size += Record(number).size() + 1;
     std::wstring reply;
     reply.reserve(size);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace orvsim {
 
@@ -10,16 +12,18 @@ std::wstring Decimal(ULONG value) { return std::to_wstring(static_cast<unsigned 
 std::wstring SignedDecimal(LONG value) { return std::to_wstring(static_cast<long>(value)); }
 
 std::wstring FloatText(float value) {
-    char buffer[64];
-    // Nine significant digits always round-trip a float; fewer usually do
-    // and read better ("2.5" rather than "2.50000000").
+    // Nine significant digits always read back as the same float; fewer
+    // usually do and read better ("2.5" rather than "2.50000000"). Of the
+    // texts that read back exactly, the shortest wins ("-200" over
+    // "-2e+02").
+    std::string best;
     for (int digits = 1; digits <= 9; ++digits) {
+        char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
-        if (std::strtof(buffer, nullptr) == value) break;
+        if (std::strtof(buffer, nullptr) != value) continue;
+        if (best.empty() || std::strlen(buffer) < best.size()) best = buffer;
     }
-    std::wstring text;
-    for (const char* p = buffer; *p; ++p) text += static_cast<wchar_t>(*p);
-    return text;
+    return std::wstring(best.begin(), best.end());
 }
 
 std::wstring Quoted(std::wstring_view text, std::size_t maxChars) {

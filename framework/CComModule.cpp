@@ -1,0 +1,125 @@
+#include "framework/CComModule.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "framework/OrvObjectMap.h"
+#include "framework/OrvRegistryBackend.h"
+#include "framework/OrvResult.h"
+
+CComModule::CComModule() = default;
+
+// A module whose DLL was never detached (a native program) still releases
+// what it cached.
+CComModule::~CComModule() {
+    Term();
+}
+
+HRESULT CComModule::Init(OrvObjectMapEntry* objectMap, HINSTANCE instance, const GUID* libid) {
+    m_pObjectMap = objectMap;
+    m_hInstance = instance;
+    m_libid = libid ? *libid : GUID_NULL;
+    for (OrvObjectMapEntry* entry = m_pObjectMap; entry && entry->pclsid; ++entry) {
+        if (entry->pfnObjectMain) entry->pfnObjectMain(true);
+    }
+    return S_OK;
+}
+
+void CComModule::Term() {
+    for (OrvObjectMapEntry* entry = m_pObjectMap; entry && entry->pclsid; ++entry) {
+        if (IUnknown* factory = entry->pCF.exchange(nullptr)) factory->Release();
+        if (entry->pfnObjectMain) entry->pfnObjectMain(false);
+    }
+    m_pObjectMap = nullptr;
+}
+
+HRESULT CComModule::GetClassObject(REFCLSID clsid, REFIID iid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    for (OrvObjectMapEntry* entry = m_pObjectMap; entry && entry->pclsid; ++entry) {
+        if (!IsEqualCLSID(*entry->pclsid, clsid)) continue;
+        IUnknown* factory = entry->pCF.load(std::memory_order_acquire);
+        if (!factory) {
+            // Threads racing for the first factory: the first one in creates
+            // it, the others find it when they get the section.
+            auto guard = m_csObjectMap.Lock();
+            factory = entry->pCF.load(std::memory_order_acquire);
+            if (!factory) {
+                ORV_RETURN_IF_FAILED(entry->pfnGetClassObject(
+                    entry->pfnCreateInstance, IID_IUnknown, reinterpret_cast<void**>(&factory)));
+                entry->pCF.store(factory, std::memory_order_release);
+            }
+        }
+        return factory->QueryInterface(iid, ppv);
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+OrvRegistryBackend* CComModule::SetRegistryBackend(OrvRegistryBackend* backend) {
+    OrvRegistryBackend* previous = m_pRegistry;
+    m_pRegistry = backend;
+    return previous;
+}
+
+OrvRegistryBackend* CComModule::Registry() const {
+    if (m_pRegistry) return m_pRegistry;
+#ifdef _WIN32
+    return OrvSystemRegistryBackend();
+#else
+    return nullptr;  // no registry and no resources natively
+#endif
+}
+
+HRESULT CComModule::ApplyScripts(BOOL registering, const CLSID* clsid) {
+    if (!m_pObjectMap) return E_UNEXPECTED;
+    for (OrvObjectMapEntry* entry = m_pObjectMap; entry->pclsid; ++entry) {
+        if (clsid && !IsEqualCLSID(*entry->pclsid, *clsid)) continue;
+        if (entry->pfnUpdateRegistry) {
+            ORV_RETURN_IF_FAILED(entry->pfnUpdateRegistry(*this, registering));
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CComModule::RegisterServer(BOOL registerTypeLib, const CLSID* clsid) {
+    ORV_RETURN_IF_FAILED(ApplyScripts(TRUE, clsid));
+    if (!registerTypeLib) return S_OK;
+    OrvRegistryBackend* registry = Registry();
+    if (!registry) return E_NOTIMPL;
+    return registry->RegisterTypeLib(m_hInstance);
+}
+
+HRESULT CComModule::UnregisterServer(BOOL unregisterTypeLib, const CLSID* clsid) {
+    ORV_RETURN_IF_FAILED(ApplyScripts(FALSE, clsid));
+    if (!unregisterTypeLib) return S_OK;
+    OrvRegistryBackend* registry = Registry();
+    if (!registry) return E_NOTIMPL;
+    return registry->UnregisterTypeLib(m_hInstance);
+}
+
+HRESULT CComModule::UpdateRegistryFromResource(UINT resourceId, BOOL registering,
+                                               const OrvScriptReplacement* extra,
+                                               std::size_t extraCount) {
+    if (extraCount && !extra) return E_POINTER;
+    OrvRegistryBackend* registry = Registry();
+    if (!registry) return E_NOTIMPL;
+    try {
+        std::wstring script;
+        ORV_RETURN_IF_FAILED(registry->LoadScript(m_hInstance, resourceId, &script));
+        std::wstring modulePath;
+        ORV_RETURN_IF_FAILED(registry->GetModulePath(m_hInstance, &modulePath));
+        // The module uses no application id: APPID is there, and empty.
+        std::vector<OrvScriptReplacement> replacements = {{L"MODULE", modulePath.c_str()},
+                                                          {L"APPID", L""}};
+        replacements.insert(replacements.end(), extra, extra + extraCount);
+        std::vector<OrvRegistryOperation> operations;
+        ORV_RETURN_IF_FAILED(OrvParseRegistrationScript(
+            script, replacements.data(), replacements.size(),
+            registering ? OrvRegistrationMode::Register : OrvRegistrationMode::Unregister,
+            &operations));
+        return registry->Apply(operations);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}

@@ -1,0 +1,35 @@
+// One step of a registration: what the registration-script parser produces
+// and a registry backend carries out, in order.
+#pragma once
+
+#include <string>
+
+#include "platform/OrvPlatform.h"
+
+enum class OrvRegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
+
+enum class OrvRegistryAction {
+    DeleteTree,   // the key with everything below it; a missing key is no failure
+    CreateKey,    // opens the key, creating it (and its parents) when missing
+    SetValue,     // creates the key when missing, then writes the value
+    DeleteValue,  // a missing key or value is no failure
+};
+
+enum class OrvRegistryValueType { String, Dword };
+
+struct OrvRegistryOperation {
+    OrvRegistryAction action = OrvRegistryAction::CreateKey;
+    OrvRegistryRoot root = OrvRegistryRoot::ClassesRoot;
+    std::wstring key;        // below the root; components separated by '\'
+    std::wstring valueName;  // SetValue and DeleteValue; empty: the key's default value
+    OrvRegistryValueType type = OrvRegistryValueType::String;  // SetValue
+    std::wstring text;                                         // SetValue of a String
+    DWORD number = 0;                                          // SetValue of a Dword
+
+    bool operator==(const OrvRegistryOperation& other) const {
+        return action == other.action && root == other.root && key == other.key &&
+               valueName == other.valueName && type == other.type && text == other.text &&
+               number == other.number;
+    }
+    bool operator!=(const OrvRegistryOperation& other) const { return !(*this == other); }
+};

@@ -1,0 +1,119 @@
+// Registration against the system: scripts from the module's REGISTRY
+// resources, the module's path, the system registry, and the type library
+// that the module carries as TYPELIB 1.
+#include <new>
+
+#include "framework/OrvHolders.h"
+#include "framework/OrvRegistryBackend.h"
+#include "framework/OrvResult.h"
+#include "framework/OrvWin32Registry.h"
+
+namespace {
+
+HRESULT LastErrorOr(HRESULT fallback) {
+    const DWORD error = GetLastError();
+    return error ? HRESULT_FROM_WIN32(error) : fallback;
+}
+
+// Frees the attributes that ITypeLib::GetLibAttr handed out.
+class OrvLibAttr {
+public:
+    explicit OrvLibAttr(ITypeLib* library) : library_(library) {}
+    OrvLibAttr(const OrvLibAttr&) = delete;
+    OrvLibAttr& operator=(const OrvLibAttr&) = delete;
+    ~OrvLibAttr() {
+        if (attr_) library_->ReleaseTLibAttr(attr_);
+    }
+    TLIBATTR** put() { return &attr_; }
+    const TLIBATTR* operator->() const { return attr_; }
+
+private:
+    ITypeLib* library_;
+    TLIBATTR* attr_ = nullptr;
+};
+
+class OrvSystemRegistry final : public OrvRegistryBackend {
+public:
+    HRESULT LoadScript(HINSTANCE module, UINT resourceId, std::wstring* script) override {
+        SetLastError(0);
+        HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resourceId), L"REGISTRY");
+        if (!found) return LastErrorOr(HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND));
+        HGLOBAL loaded = LoadResource(module, found);
+        const DWORD size = SizeofResource(module, found);
+        const char* text = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+        if (!text) return LastErrorOr(E_FAIL);
+        script->clear();
+        if (size == 0) return S_OK;
+        const int length = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(size), nullptr, 0);
+        if (length <= 0) return LastErrorOr(E_FAIL);
+        script->resize(static_cast<std::size_t>(length));
+        if (MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(size), &(*script)[0], length) !=
+            length) {
+            return LastErrorOr(E_FAIL);
+        }
+        return S_OK;
+    }
+
+    HRESULT GetModulePath(HINSTANCE module, std::wstring* path) override {
+        // A path may be longer than MAX_PATH: grow until it fits.
+        for (DWORD capacity = MAX_PATH; capacity <= 32768; capacity *= 2) {
+            path->resize(capacity);
+            SetLastError(0);
+            const DWORD length = GetModuleFileNameW(module, &(*path)[0], capacity);
+            if (length == 0) return LastErrorOr(E_FAIL);
+            if (length < capacity) {
+                path->resize(length);
+                return S_OK;
+            }
+        }
+        return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+    }
+
+    HRESULT Apply(const std::vector<OrvRegistryOperation>& operations) override {
+        return OrvApplyRegistryOperations(operations);
+    }
+
+    HRESULT RegisterTypeLib(HINSTANCE module) override {
+        try {
+            return RegisterTypeLibOf(module);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    HRESULT UnregisterTypeLib(HINSTANCE module) override {
+        try {
+            return UnregisterTypeLibOf(module);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+private:
+    HRESULT RegisterTypeLibOf(HINSTANCE module) {
+        std::wstring path;
+        ORV_RETURN_IF_FAILED(GetModulePath(module, &path));
+        OrvComPtr<ITypeLib> library;
+        ORV_RETURN_IF_FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.put()));
+        // The SDK declares the path writable; it only reads it.
+        return ::RegisterTypeLib(library.get(), &path[0], nullptr);
+    }
+
+    HRESULT UnregisterTypeLibOf(HINSTANCE module) {
+        std::wstring path;
+        ORV_RETURN_IF_FAILED(GetModulePath(module, &path));
+        OrvComPtr<ITypeLib> library;
+        ORV_RETURN_IF_FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.put()));
+        OrvLibAttr attr(library.get());
+        ORV_RETURN_IF_FAILED(library->GetLibAttr(attr.put()));
+        return UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid,
+                                 attr->syskind);
+    }
+};
+
+}  // namespace
+
+OrvRegistryBackend* OrvSystemRegistryBackend() {
+    static OrvSystemRegistry registry;
+    return &registry;
+}

@@ -1,0 +1,10 @@
+// The four functions that OrvEventLog.dll exports (by name, ordinals 1 to 4
+// in OrvEventLog.def). The SDK declares them too; natively only this does.
+#pragma once
+
+#include "platform/OrvPlatform.h"
+
+STDAPI DllCanUnloadNow(void);
+STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
+STDAPI DllRegisterServer(void);
+STDAPI DllUnregisterServer(void);

@@ -1,0 +1,17 @@
+// The exports of OrvControllerSim.dll: unload check, class factory and
+// self-registration (the class key with its in-process server and threading
+// model "Both"; there is no type library).
+#include "simulator/OrvControllerSimModule.h"
+
+// While a simulator state lives, its threads run code of this module, and
+// the state holds the module's lock count: the module may go only after the
+// last thread has ended.
+STDAPI DllCanUnloadNow(void) { return g_orvControllerSimModule.CanUnloadNow(); }
+
+STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+    return g_orvControllerSimModule.GetClassObject(rclsid, riid, ppv);
+}
+
+STDAPI DllRegisterServer(void) { return g_orvControllerSimModule.RegisterServer(FALSE); }
+
+STDAPI DllUnregisterServer(void) { return g_orvControllerSimModule.UnregisterServer(FALSE); }

@@ -1,0 +1,121 @@
+#include "simulator/OrvSimAsyncQueue.h"
+
+#include "simulator/OrvSimText.h"
+#include "simulator/OrvSimThread.h"
+
+namespace orvsim {
+
+std::wstring TimeoutText(ULONG timeOutMs) {
+    return L"OrvControllerSim: no answer within the time-out of " + Decimal(timeOutMs) + L" ms";
+}
+
+HRESULT AsyncQueue::Submit(std::shared_ptr<Job> job, ULONG delayMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) return E_ABORT;
+    if (workers_.empty()) {
+        std::shared_ptr<void> owner = owner_.lock();
+        if (!owner) return E_ABORT;
+        for (std::size_t i = 0; i < workerCount_; ++i) {
+            if (!StartThread(workers_, owner, [this] { Run(); })) break;
+        }
+        if (workers_.empty()) return E_OUTOFMEMORY;
+    }
+    const Clock::time_point now = Clock::now();
+    const ULONG timeOut = job->timeOutMs;
+    entries_.emplace(now + std::chrono::milliseconds(delayMs), Entry{job, false});
+    // An answer due at the very moment of the time-out is still in time: it
+    // was queued first and is taken first.
+    if (timeOut != 0) {
+        entries_.emplace(now + std::chrono::milliseconds(timeOut), Entry{std::move(job), true});
+    }
+    ++outstanding_;
+    wake_.notify_one();
+    return S_OK;
+}
+
+void AsyncQueue::Stop() {
+    std::multimap<Clock::time_point, Entry> dropped;
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        dropped.swap(entries_);
+        workers.swap(workers_);
+    }
+    wake_.notify_all();
+    EndThreads(workers);
+}
+
+std::size_t AsyncQueue::Outstanding() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return outstanding_;
+}
+
+void AsyncQueue::Deliver(Job& job, const Reply& reply) {
+    OrvOutParams result = {};
+    result.hr = reply.hr;
+    VariantInit(&result.data);
+    if (reply.hasText) {
+        result.data.vt = VT_BSTR;
+        result.data.bstrVal =
+            SysAllocStringLen(reply.text.data(), static_cast<UINT>(reply.text.size()));
+        if (!result.data.bstrVal) {
+            result.hr = E_OUTOFMEMORY;
+            result.data.vt = VT_EMPTY;
+        }
+    }
+    result.userDef = job.userDef;
+    result.reserved = 0;
+    job.callback->OnResult(&result);
+    VariantClear(&result.data);
+    job.callback.reset();
+    // May be the simulator's last reference: its shutdown then runs here.
+    job.keepAlive.reset();
+}
+
+void AsyncQueue::Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+        if (entries_.empty()) {
+            wake_.wait(lock);
+            continue;
+        }
+        const auto first = entries_.begin();
+        // A copy: while this worker waits, another may take the entry.
+        const Clock::time_point due = first->first;
+        if (due > Clock::now()) {
+            wake_.wait_until(lock, due);
+            continue;
+        }
+        Entry entry = std::move(first->second);
+        entries_.erase(first);
+        std::shared_ptr<Job> job = std::move(entry.job);
+        if (job->answered) continue;
+
+        Reply reply;
+        if (entry.timeout) {
+            reply.hr = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+            reply.hasText = true;
+            reply.text = TimeoutText(job->timeOutMs);
+        } else {
+            // The answer is computed without the lock, so that a slow one
+            // can still be overtaken by its time-out.
+            lock.unlock();
+            try {
+                reply = job->answer();
+            } catch (...) {
+                reply = Reply::Text(L"OrvControllerSim: out of memory", E_OUTOFMEMORY);
+            }
+            lock.lock();
+            if (job->answered) continue;  // timed out meanwhile
+        }
+        job->answered = true;
+        --outstanding_;
+        lock.unlock();
+        Deliver(*job, reply);
+        job.reset();
+        lock.lock();
+    }
+}
+
+}  // namespace orvsim

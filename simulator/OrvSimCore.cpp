@@ -1,0 +1,147 @@
+#include "simulator/OrvSimCore.h"
+
+#include "framework/CAtlModule.h"
+#include "simulator/OrvSimHistory.h"
+
+namespace orvsim {
+
+namespace {
+std::atomic<long> g_liveCores{0};
+}
+
+long LiveCores() { return g_liveCores.load(); }
+
+Core::Core()
+    : notifier_([this](const std::wstring& controller) { return MarksOf(controller); }),
+      generator_([this](const std::wstring& controller, const std::wstring& log) {
+          PostGenerated(controller, log);
+      }) {
+    // Running threads are code of this module: it must not be unloaded
+    // before the last of them has ended.
+    OrvModuleLock();
+    ++g_liveCores;
+}
+
+Core::~Core() {
+    Shutdown();
+    --g_liveCores;
+    OrvModuleUnlock();
+}
+
+std::shared_ptr<Core> Core::Create() {
+    std::shared_ptr<Core> core(new Core());
+    core->async_.SetOwner(core);
+    core->notifier_.SetOwner(core);
+    core->generator_.SetOwner(core);
+    return core;
+}
+
+void Core::Shutdown() {
+    generator_.Stop();
+    notifier_.Stop();
+    async_.Stop();
+}
+
+Reply Core::Answer(const Request& request) {
+    std::lock_guard<std::mutex> lock(modelLock_);
+    return model_.Answer(request);
+}
+
+void Core::TouchController(const std::wstring& controller) {
+    std::lock_guard<std::mutex> lock(modelLock_);
+    model_.TouchController(controller);
+}
+
+HRESULT Core::Post(const std::wstring& controller, const std::wstring& log, const Event& event,
+                   ULONG* sequenceNumber, std::wstring* why) {
+    HRESULT hr = CheckEvent(event, why);
+    if (FAILED(hr)) return hr;
+    {
+        std::lock_guard<std::mutex> lock(modelLock_);
+        hr = model_.Log(controller, log).Post(event, sequenceNumber, why);
+    }
+    if (SUCCEEDED(hr)) notifier_.Changed();
+    return hr;
+}
+
+void Core::PostGenerated(const std::wstring& controller, const std::wstring& log) {
+    try {
+        const ULONG seed = SeedOf(log);
+        const ULONG now = CurrentTime();
+        bool posted;
+        {
+            std::lock_guard<std::mutex> lock(modelLock_);
+            EventLog& target = model_.Log(controller, log);
+            // The events continue the log's series: the one numbered n is
+            // event n - 1 of it, as in the default history.
+            const Event event = MakeEvent(seed, target.NextSequence() - 1, now);
+            posted = SUCCEEDED(target.Post(event, nullptr, nullptr));
+        }
+        if (posted) notifier_.Changed();
+    } catch (...) {
+        // Out of memory: this event is not posted; the next tick tries again.
+    }
+}
+
+HRESULT Core::SetCapacity(const std::wstring& controller, const std::wstring& log,
+                          ULONG capacity, std::wstring* why) {
+    std::lock_guard<std::mutex> lock(modelLock_);
+    return model_.Log(controller, log).SetCapacity(capacity, why);
+}
+
+LogState Core::StateOf(const std::wstring& controller, const std::wstring& log) {
+    std::lock_guard<std::mutex> lock(modelLock_);
+    const EventLog& target = model_.Log(controller, log);
+    return LogState{target.Count(), target.Capacity(), target.Oldest(), target.NextSequence()};
+}
+
+std::vector<LogMark> Core::MarksOf(const std::wstring& controller) {
+    std::vector<LogMark> marks;
+    std::lock_guard<std::mutex> lock(modelLock_);
+    if (const Model::Logs* logs = model_.LogsOf(controller)) {
+        for (const auto& [name, entry] : *logs) {
+            marks.push_back(LogMark{name, entry.log.LastPosted(), entry.historyEnd});
+        }
+    }
+    return marks;
+}
+
+void Core::InjectFault(Fault fault) {
+    std::lock_guard<std::mutex> lock(modelLock_);
+    faults_.Add(std::move(fault));
+}
+
+void Core::ClearFaults() {
+    std::lock_guard<std::mutex> lock(modelLock_);
+    faults_.Clear();
+}
+
+std::optional<Fault> Core::TakeFault(const std::wstring& controller, std::wstring_view item) {
+    std::lock_guard<std::mutex> lock(modelLock_);
+    return faults_.Take(controller, item);
+}
+
+namespace {
+std::mutex& SimulatorLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::weak_ptr<Simulator>& CurrentSimulator() {
+    static std::weak_ptr<Simulator> current;
+    return current;
+}
+}  // namespace
+
+std::shared_ptr<Simulator> Simulator::Acquire() {
+    std::lock_guard<std::mutex> lock(SimulatorLock());
+    std::shared_ptr<Simulator> simulator = CurrentSimulator().lock();
+    if (!simulator) {
+        simulator.reset(new Simulator(Core::Create()));
+        CurrentSimulator() = simulator;
+    }
+    return simulator;
+}
+
+Simulator::~Simulator() { core_->Shutdown(); }
+
+}  // namespace orvsim

@@ -1,0 +1,56 @@
+// The simulated controllers: each with its event logs by name, both created
+// on first use, a new log filled with its default history. The model answers
+// checked requests. It takes no lock: its owner serialises every call.
+#pragma once
+
+#include "simulator/OrvSimLog.h"
+#include "simulator/OrvSimRequest.h"
+
+#include <map>
+#include <string>
+
+namespace orvsim {
+
+// A helper's answer: the reply record's hr and, when there is one, its
+// VT_BSTR text.
+struct Reply {
+    HRESULT hr = S_OK;
+    bool hasText = false;
+    std::wstring text;
+
+    static Reply Text(std::wstring text, HRESULT hr = S_OK) {
+        Reply r;
+        r.hr = hr;
+        r.hasText = true;
+        r.text = std::move(text);
+        return r;
+    }
+};
+
+// Seconds since 1970-01-01 00:00:00 UTC, now.
+ULONG CurrentTime();
+
+class Model {
+public:
+    using Clock = ULONG (*)();
+    explicit Model(Clock clock = CurrentTime) : clock_(clock) {}
+
+    struct LogEntry {
+        EventLog log;
+        ULONG historyEnd = 0;  // number of the newest history event
+    };
+    using Logs = std::map<std::wstring, LogEntry>;
+
+    void TouchController(const std::wstring& controller) { controllers_[controller]; }
+    EventLog& Log(const std::wstring& controller, const std::wstring& log);
+    // The logs a controller has so far; null for a controller never named.
+    const Logs* LogsOf(const std::wstring& controller) const;
+
+    Reply Answer(const Request& request);
+
+private:
+    Clock clock_;
+    std::map<std::wstring, Logs> controllers_;
+};
+
+}  // namespace orvsim

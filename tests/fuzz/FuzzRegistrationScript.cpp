@@ -1,0 +1,85 @@
+// The registration-script parser on any script text, in both modes.
+//
+// Parsing is all or nothing: a refused script appends no operation and says
+// where it was refused; an accepted one yields only the operations of its
+// mode. A replacement's text never changes how a script reads, so two
+// replacements that are both valid as any kind of value must give the same
+// verdict and the same number of operations.
+#include "framework/OrvRegistrationScript.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzInput.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    HRESULT hr = E_UNEXPECTED;
+    std::size_t operations = 0;
+};
+
+OrvRegistryOperation Sentinel() {
+    OrvRegistryOperation op;
+    op.action = OrvRegistryAction::DeleteValue;
+    op.key = L"sentinel";
+    op.valueName = L"kept";
+    return op;
+}
+
+bool AllowedIn(OrvRegistrationMode mode, OrvRegistryAction action) {
+    if (mode == OrvRegistrationMode::Register) {
+        return action == OrvRegistryAction::DeleteTree || action == OrvRegistryAction::CreateKey ||
+               action == OrvRegistryAction::SetValue;
+    }
+    return action == OrvRegistryAction::DeleteTree || action == OrvRegistryAction::DeleteValue;
+}
+
+Outcome Parse(const std::wstring& script, const wchar_t* module, OrvRegistrationMode mode) {
+    const OrvScriptReplacement replacements[] = {{L"MODULE", module}, {L"APPID", L""}};
+    std::vector<OrvRegistryOperation> operations{Sentinel()};
+    OrvScriptFault fault;
+    Outcome outcome;
+    outcome.hr = OrvParseRegistrationScript(script, replacements, 2, mode, &operations, &fault);
+    const std::wstring where = L"script " + script;
+    ORV_FUZZ_CHECK(!operations.empty() && operations.front() == Sentinel(),
+                   L"an operation already there was changed: " + where);
+    if (outcome.hr == S_OK) {
+        ORV_FUZZ_CHECK(fault.line == 0, L"an accepted script has a fault line: " + where);
+        for (std::size_t i = 1; i < operations.size(); ++i) {
+            ORV_FUZZ_CHECK(AllowedIn(mode, operations[i].action),
+                           L"an operation of the other mode: " + where);
+            ORV_FUZZ_CHECK(!operations[i].key.empty(), L"an operation without a key: " + where);
+        }
+        outcome.operations = operations.size() - 1;
+        return outcome;
+    }
+    ORV_FUZZ_CHECK(outcome.hr == ORV_E_REGISTRATION_SCRIPT || outcome.hr == E_OUTOFMEMORY,
+                   L"undocumented HRESULT " + std::to_wstring(outcome.hr) + L": " + where);
+    ORV_FUZZ_CHECK(operations.size() == 1, L"a refused script appended operations: " + where);
+    if (outcome.hr == ORV_E_REGISTRATION_SCRIPT) {
+        ORV_FUZZ_CHECK(fault.line >= 1 && fault.column >= 1 && fault.reason && *fault.reason,
+                       L"a refusal without its place and reason: " + where);
+    }
+    return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::wstring script = orvfuzz::WideFromBytes(data, size);
+    // A module path with every character that would break a script if it
+    // were read as script.
+    const wchar_t* const hostile = L"C:\\Orv '}{ %%\\Event''Log.dll";
+    for (OrvRegistrationMode mode : {OrvRegistrationMode::Register, OrvRegistrationMode::Unregister}) {
+        Parse(script, hostile, mode);
+        const Outcome decimal = Parse(script, L"17", mode);
+        const Outcome hex = Parse(script, L"0x2A", mode);
+        ORV_FUZZ_CHECK(decimal.hr == hex.hr && decimal.operations == hex.operations,
+                       L"the replacement's text changed how the script reads: " + script);
+    }
+    const Outcome registering = Parse(script, L"17", OrvRegistrationMode::Register);
+    const Outcome removing = Parse(script, L"17", OrvRegistrationMode::Unregister);
+    ORV_FUZZ_CHECK(registering.hr == removing.hr, L"the modes disagree on " + script);
+    return 0;
+}

@@ -1,0 +1,148 @@
+#include "InMemoryRegistry.h"
+
+#include "tests/support/OrvTestHelpers.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace orvtest {
+
+namespace {
+
+const wchar_t* RootName(OrvRegistryRoot root) {
+    switch (root) {
+        case OrvRegistryRoot::ClassesRoot: return L"HKCR";
+        case OrvRegistryRoot::CurrentUser: return L"HKCU";
+        case OrvRegistryRoot::LocalMachine: return L"HKLM";
+        case OrvRegistryRoot::Users: return L"HKU";
+    }
+    return L"?";
+}
+
+}  // namespace
+
+HRESULT InMemoryRegistry::LoadScript(HINSTANCE module, UINT resourceId, std::wstring* script) {
+    instances_.push_back(module);
+    const auto found = scripts_.find(resourceId);
+    // What the system says for a resource that is not there.
+    if (found == scripts_.end()) return HRESULT_FROM_WIN32(1814);  // ERROR_RESOURCE_NAME_NOT_FOUND
+    *script = found->second;
+    return S_OK;
+}
+
+HRESULT InMemoryRegistry::GetModulePath(HINSTANCE module, std::wstring* path) {
+    instances_.push_back(module);
+    *path = kModulePath;
+    return S_OK;
+}
+
+void InMemoryRegistry::FailOperation(std::size_t index, HRESULT hr) {
+    failIndex_ = operationsSeen_ + index;
+    failHr_ = hr;
+}
+
+HRESULT InMemoryRegistry::Apply(const std::vector<OrvRegistryOperation>& operations) {
+    ++applyCalls_;
+    for (const OrvRegistryOperation& operation : operations) {
+        if (operationsSeen_++ == failIndex_) return failHr_;
+        Carry(operation);
+        ++operationsApplied_;
+    }
+    return S_OK;
+}
+
+HRESULT InMemoryRegistry::RegisterTypeLib(HINSTANCE module) {
+    instances_.push_back(module);
+    if (FAILED(typeLibFailure_)) return typeLibFailure_;
+    ++typeLibRegistered_;
+    return S_OK;
+}
+
+HRESULT InMemoryRegistry::UnregisterTypeLib(HINSTANCE module) {
+    instances_.push_back(module);
+    if (FAILED(typeLibFailure_)) return typeLibFailure_;
+    ++typeLibUnregistered_;
+    return S_OK;
+}
+
+void InMemoryRegistry::Plant(const OrvRegistryOperation& operation) { Carry(operation); }
+
+std::wstring InMemoryRegistry::Fold(const std::wstring& text) {
+    std::wstring folded = text;
+    for (wchar_t& c : folded) {
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    }
+    return folded;
+}
+
+std::wstring InMemoryRegistry::FullPath(OrvRegistryRoot root, const std::wstring& key) {
+    return std::wstring(RootName(root)) + L"\\" + key;
+}
+
+InMemoryRegistry::Key& InMemoryRegistry::Create(OrvRegistryRoot root, const std::wstring& key) {
+    // Every parent on the way exists afterwards, as with the system's calls.
+    const std::wstring full = FullPath(root, key);
+    for (std::size_t at = full.find(L'\\', std::wcslen(RootName(root)) + 1);;
+         at = full.find(L'\\', at + 1)) {
+        const std::wstring path = full.substr(0, at);
+        Key& entry = keys_[Fold(path)];
+        if (entry.path.empty()) entry.path = path;
+        if (at == std::wstring::npos) return entry;
+    }
+}
+
+void InMemoryRegistry::Carry(const OrvRegistryOperation& operation) {
+    const std::wstring full = Fold(FullPath(operation.root, operation.key));
+    switch (operation.action) {
+        case OrvRegistryAction::CreateKey:
+            Create(operation.root, operation.key);
+            break;
+        case OrvRegistryAction::SetValue: {
+            Key& key = Create(operation.root, operation.key);
+            Value& value = key.values[Fold(operation.valueName)];
+            if (value.name.empty()) value.name = operation.valueName;
+            value.data = operation;
+            break;
+        }
+        case OrvRegistryAction::DeleteValue: {
+            const auto found = keys_.find(full);
+            if (found != keys_.end()) found->second.values.erase(Fold(operation.valueName));
+            break;
+        }
+        case OrvRegistryAction::DeleteTree:
+            for (auto it = keys_.begin(); it != keys_.end();) {
+                const std::wstring& path = it->first;
+                const bool below = path.size() > full.size() &&
+                                   path.compare(0, full.size(), full) == 0 &&
+                                   path[full.size()] == L'\\';
+                it = (path == full || below) ? keys_.erase(it) : std::next(it);
+            }
+            break;
+    }
+}
+
+std::vector<std::string> InMemoryRegistry::Dump() const {
+    std::vector<std::string> lines;
+    for (const auto& [folded, key] : keys_) {
+        lines.push_back(Narrow(key.path));
+        for (const auto& [foldedName, value] : key.values) {
+            std::string line = Narrow(key.path) + " [" +
+                               (value.name.empty() ? std::string("(default)") : Narrow(value.name)) +
+                               "] = ";
+            if (value.data.type == OrvRegistryValueType::Dword) {
+                line += std::to_string(value.data.number);
+            } else {
+                line += Narrow(value.data.text);
+            }
+            lines.push_back(line);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+bool InMemoryRegistry::HasKey(OrvRegistryRoot root, const std::wstring& key) const {
+    return keys_.count(Fold(FullPath(root, key))) != 0;
+}
+
+}  // namespace orvtest

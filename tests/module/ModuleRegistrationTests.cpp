@@ -1,0 +1,215 @@
+// Registration and removal through the exports, against an in-memory
+// registry: the keys of the module's script, the type library, registering
+// twice, and the failures that stop registration.
+#include "InMemoryRegistry.h"
+#include "ModuleFixture.h"
+#include "ModuleScript.h"
+#include "RegistryOperationPrinting.h"
+#include "tests/support/OrvTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace orvtest;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string BracedText(REFGUID guid) {
+    OLECHAR text[39] = {};
+    StringFromGUID2(guid, text, 39);
+    return Narrow(text);
+}
+
+class ModuleRegistration : public LoadedModule {
+protected:
+    void SetUp() override {
+        LoadedModule::SetUp();
+        registry.SetScript(IDR_ORVEVENTLOG, ModuleScriptText());
+        previous = g_orvEventLogModule.SetRegistryBackend(&registry);
+    }
+    void TearDown() override {
+        g_orvEventLogModule.SetRegistryBackend(previous);
+        LoadedModule::TearDown();
+    }
+
+    // Everything the module writes, as the in-memory registry lists it.
+    static Lines Registered() {
+        const std::string clsid = BracedText(CLSID_OrvEventLog);
+        const std::string key = "HKCR\\CLSID\\" + clsid;
+        Lines lines = {
+            "HKCR\\CLSID",
+            key,
+            key + " [(default)] = OrvEventLog Class",
+            key + "\\InprocServer32",
+            key + "\\InprocServer32 [(default)] = C:\\Program Files\\Orv's {Tools}\\OrvEventLog.dll",
+            key + "\\InprocServer32 [ThreadingModel] = Both",
+            key + "\\ProgID",
+            key + "\\ProgID [(default)] = OrvEventLog.OrvEventLog.1",
+            key + "\\TypeLib",
+            key + "\\TypeLib [(default)] = " + BracedText(LIBID_ORVEVENTLOGLib),
+            key + "\\VersionIndependentProgID",
+            key + "\\VersionIndependentProgID [(default)] = OrvEventLog.OrvEventLog",
+            "HKCR\\OrvEventLog.OrvEventLog",
+            "HKCR\\OrvEventLog.OrvEventLog [(default)] = OrvEventLog Class",
+            "HKCR\\OrvEventLog.OrvEventLog.1",
+            "HKCR\\OrvEventLog.OrvEventLog.1 [(default)] = OrvEventLog Class",
+            "HKCR\\OrvEventLog.OrvEventLog.1\\CLSID",
+            "HKCR\\OrvEventLog.OrvEventLog.1\\CLSID [(default)] = " + clsid,
+            "HKCR\\OrvEventLog.OrvEventLog\\CLSID",
+            "HKCR\\OrvEventLog.OrvEventLog\\CLSID [(default)] = " + clsid,
+            "HKCR\\OrvEventLog.OrvEventLog\\CurVer",
+            "HKCR\\OrvEventLog.OrvEventLog\\CurVer [(default)] = OrvEventLog.OrvEventLog.1",
+        };
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+    static std::wstring ClassKey() {
+        OLECHAR text[39] = {};
+        StringFromGUID2(CLSID_OrvEventLog, text, 39);
+        return std::wstring(L"CLSID\\") + text;
+    }
+
+    InMemoryRegistry registry;
+    OrvRegistryBackend* previous = nullptr;
+};
+
+TEST_F(ModuleRegistration, RegisterServerWritesTheScriptAndTheTypeLibrary) {
+    EXPECT_EQ(S_OK, DllRegisterServer());
+    EXPECT_EQ(Registered(), registry.Dump());
+    EXPECT_EQ(1, registry.TypeLibRegistrations());
+    EXPECT_EQ(0, registry.TypeLibRemovals());
+    // Everything was asked of the module's own instance, the one it started with.
+    for (HINSTANCE instance : registry.Instances()) EXPECT_EQ(nullptr, instance);
+}
+
+TEST_F(ModuleRegistration, RegisteringTwiceLeavesOneConsistentSet) {
+    ASSERT_EQ(S_OK, DllRegisterServer());
+    // Left behind by an older version: a value and a key under the class key,
+    // and a value under the program id.
+    registry.Plant(SetString(ClassKey(), L"Stale", L"old"));
+    registry.Plant(SetString(ClassKey() + L"\\LocalServer32", L"", L"old.exe"));
+    registry.Plant(SetString(L"OrvEventLog.OrvEventLog.1", L"Kept", L"x"));
+
+    EXPECT_EQ(S_OK, DllRegisterServer());
+    Lines expected = Registered();
+    // The class key is rewritten from scratch; keys outside it are only written to.
+    expected.push_back("HKCR\\OrvEventLog.OrvEventLog.1 [Kept] = x");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, registry.Dump());
+    EXPECT_EQ(2, registry.TypeLibRegistrations());
+}
+
+TEST_F(ModuleRegistration, UnregisterServerRemovesEverythingButClsid) {
+    // Another class's registration under CLSID must survive ours going.
+    registry.Plant(SetString(L"CLSID\\{00000000-0000-0000-0000-000000000001}", L"", L"Other"));
+    ASSERT_EQ(S_OK, DllRegisterServer());
+
+    EXPECT_EQ(S_OK, DllUnregisterServer());
+    EXPECT_EQ((Lines{"HKCR\\CLSID", "HKCR\\CLSID\\{00000000-0000-0000-0000-000000000001}",
+                     "HKCR\\CLSID\\{00000000-0000-0000-0000-000000000001} [(default)] = Other"}),
+              registry.Dump());
+    EXPECT_EQ(1, registry.TypeLibRemovals());
+
+    // Removing again finds nothing to delete, which is no failure.
+    EXPECT_EQ(S_OK, DllUnregisterServer());
+    EXPECT_EQ(2, registry.TypeLibRemovals());
+}
+
+TEST_F(ModuleRegistration, AFailedRegistryWriteStopsRegistration) {
+    registry.FailOperation(4, E_ACCESSDENIED);
+    EXPECT_EQ(E_ACCESSDENIED, DllRegisterServer());
+    // What was written before the failure stays; the type library is not
+    // registered.
+    EXPECT_EQ(4u, registry.OperationsApplied());
+    EXPECT_EQ((Lines{"HKCR\\OrvEventLog.OrvEventLog.1",
+                     "HKCR\\OrvEventLog.OrvEventLog.1 [(default)] = OrvEventLog Class",
+                     "HKCR\\OrvEventLog.OrvEventLog.1\\CLSID",
+                     "HKCR\\OrvEventLog.OrvEventLog.1\\CLSID [(default)] = " +
+                         BracedText(CLSID_OrvEventLog)}),
+              registry.Dump());
+    EXPECT_EQ(0, registry.TypeLibRegistrations());
+}
+
+TEST_F(ModuleRegistration, AFailedRegistryDeletionStopsRemoval) {
+    ASSERT_EQ(S_OK, DllRegisterServer());
+    registry.FailOperation(0, E_ACCESSDENIED);
+    EXPECT_EQ(E_ACCESSDENIED, DllUnregisterServer());
+    EXPECT_EQ(Registered(), registry.Dump());
+    EXPECT_EQ(0, registry.TypeLibRemovals());
+}
+
+TEST_F(ModuleRegistration, TheTypeLibraryStepGivesTheResult) {
+    const HRESULT failure = HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+    registry.FailTypeLib(failure);
+    EXPECT_EQ(failure, DllRegisterServer());
+    EXPECT_EQ(Registered(), registry.Dump());  // the script step ran before it
+    EXPECT_EQ(failure, DllUnregisterServer());
+    EXPECT_EQ(Lines{"HKCR\\CLSID"}, registry.Dump());
+}
+
+TEST_F(ModuleRegistration, AMissingScriptResourceFailsBeforeAnythingIsWritten) {
+    registry.SetScript(IDR_ORVEVENTLOG, L"");  // an empty script registers nothing ...
+    EXPECT_EQ(S_OK, DllRegisterServer());
+    EXPECT_EQ(Lines{}, registry.Dump());
+
+    InMemoryRegistry empty;  // ... and a module without the resource fails
+    g_orvEventLogModule.SetRegistryBackend(&empty);
+    EXPECT_EQ(HRESULT_FROM_WIN32(1814), DllRegisterServer());
+    EXPECT_EQ(0, empty.ApplyCalls());
+    EXPECT_EQ(0, empty.TypeLibRegistrations());
+}
+
+TEST_F(ModuleRegistration, AMalformedScriptIsRefusedBeforeAnythingIsWritten) {
+    registry.SetScript(IDR_ORVEVENTLOG, L"HKCR\n{\n    OrvEventLog.OrvEventLog.1 = s 'OrvEventLog Class'\n");
+    EXPECT_EQ(ORV_E_REGISTRATION_SCRIPT, DllRegisterServer());
+    EXPECT_EQ(ORV_E_REGISTRATION_SCRIPT, DllUnregisterServer());
+    EXPECT_EQ(0, registry.ApplyCalls());
+    EXPECT_EQ(Lines{}, registry.Dump());
+    EXPECT_EQ(0, registry.TypeLibRegistrations());
+    EXPECT_EQ(0, registry.TypeLibRemovals());
+}
+
+TEST_F(ModuleRegistration, TheModuleHandsItsPathAndAnEmptyApplicationId) {
+    registry.SetScript(7, L"HKCU { Orv = s '%MODULE%' { val AppId = s '[%APPID%]' val Extra = s '%EXTRA%' } }");
+    const OrvScriptReplacement extra[] = {{L"EXTRA", L"more"}};
+    ASSERT_EQ(S_OK, g_orvEventLogModule.UpdateRegistryFromResource(7, TRUE, extra, 1));
+    EXPECT_EQ((Lines{"HKCU\\Orv",
+                     "HKCU\\Orv [(default)] = C:\\Program Files\\Orv's {Tools}\\OrvEventLog.dll",
+                     "HKCU\\Orv [AppId] = []", "HKCU\\Orv [Extra] = more"}),
+              registry.Dump());
+    ASSERT_EQ(S_OK, g_orvEventLogModule.UpdateRegistryFromResource(7, FALSE, extra, 1));
+    EXPECT_EQ(Lines{}, registry.Dump());
+}
+
+TEST_F(ModuleRegistration, RegistrationCanBeLimitedToOneClass) {
+    const CLSID other = {0x1, 0x2, 0x3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    EXPECT_EQ(S_OK, g_orvEventLogModule.RegisterServer(FALSE, &other));
+    EXPECT_EQ(Lines{}, registry.Dump());
+    EXPECT_EQ(S_OK, g_orvEventLogModule.RegisterServer(FALSE, &CLSID_OrvEventLog));
+    EXPECT_EQ(Registered(), registry.Dump());
+    EXPECT_EQ(0, registry.TypeLibRegistrations());
+}
+
+TEST_F(ModuleRegistration, AStoppedModuleRegistersNothing) {
+    OrvEventLogModuleStop();
+    EXPECT_EQ(E_UNEXPECTED, DllRegisterServer());
+    EXPECT_EQ(E_UNEXPECTED, DllUnregisterServer());
+    EXPECT_EQ(0, registry.ApplyCalls());
+    OrvEventLogModuleStart(nullptr);
+}
+
+#ifndef _WIN32
+TEST_F(ModuleRegistration, NativelyThereIsNoSystemRegistry) {
+    g_orvEventLogModule.SetRegistryBackend(nullptr);
+    EXPECT_EQ(E_NOTIMPL, DllRegisterServer());
+    EXPECT_EQ(E_NOTIMPL, DllUnregisterServer());
+}
+#endif
+
+}  // namespace

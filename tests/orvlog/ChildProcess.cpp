@@ -1,0 +1,282 @@
+#include "tests/orvlog/ChildProcess.h"
+
+#include "platform/OrvPlatform.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+#endif
+
+namespace orvlogtest {
+
+namespace {
+
+std::string WithNewlines(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+struct ChildProcess::State {
+    std::mutex mutex;
+    std::condition_variable grew;
+    std::string out;
+    std::string err;
+    std::thread outReader;
+    std::thread errReader;
+    bool started = false;
+#ifdef _WIN32
+    PROCESS_INFORMATION process = {};
+#else
+    pid_t pid = -1;
+#endif
+
+    // Reads one pipe to its end.
+    template <class ReadChunk>
+    void ReadAll(ReadChunk read, std::string* into) {
+        char buffer[4096];
+        while (true) {
+            const long n = read(buffer, sizeof buffer);
+            if (n <= 0) break;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                into->append(buffer, static_cast<std::size_t>(n));
+            }
+            grew.notify_all();
+        }
+    }
+
+    void JoinReaders() {
+        if (outReader.joinable()) outReader.join();
+        if (errReader.joinable()) errReader.join();
+    }
+};
+
+ChildProcess::ChildProcess() : state_(new State) {}
+
+ChildProcess::~ChildProcess() {
+    if (state_->started) Wait(std::chrono::milliseconds(0));
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// The quoting that CommandLineToArgvW undoes.
+std::wstring Quoted(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring q = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+        } else if (c == L'"') {
+            q.append(backslashes * 2 + 1, L'\\');
+            backslashes = 0;
+        } else {
+            backslashes = 0;
+        }
+        q += c;
+    }
+    q.append(backslashes, L'\\');
+    return q + L"\"";
+}
+
+std::wstring WideOf(const std::string& s) {
+    std::wstring w(s.size() + 1, L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, &w[0], static_cast<int>(w.size()));
+    w.resize(n > 0 ? n - 1 : 0);
+    return w;
+}
+
+}  // namespace
+
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) return false;
+    if (!CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+        CloseHandle(outRead);
+        CloseHandle(outWrite);
+        return false;
+    }
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+
+    std::wstring commandLine = Quoted(WideOf(program));
+    for (const std::string& arg : args) commandLine += L" " + Quoted(WideOf(arg));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    const BOOL created = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &state_->process);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (!created) {
+        CloseHandle(outRead);
+        CloseHandle(errRead);
+        return false;
+    }
+    state_->started = true;
+    auto reader = [](HANDLE pipe) {
+        return [pipe](char* buffer, std::size_t size) -> long {
+            DWORD read = 0;
+            if (!ReadFile(pipe, buffer, static_cast<DWORD>(size), &read, nullptr)) return 0;
+            return static_cast<long>(read);
+        };
+    };
+    State* state = state_.get();
+    state_->outReader = std::thread([state, outRead, reader] {
+        state->ReadAll(reader(outRead), &state->out);
+        CloseHandle(outRead);
+    });
+    state_->errReader = std::thread([state, errRead, reader] {
+        state->ReadAll(reader(errRead), &state->err);
+        CloseHandle(errRead);
+    });
+    return true;
+}
+
+void ChildProcess::Interrupt() {
+    // A console control event would reach every process of the console,
+    // the test runner included; the tests interrupt only natively.
+}
+
+ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
+    ProcessResult result;
+    if (!state_->started) return result;
+    if (WaitForSingleObject(state_->process.hProcess, static_cast<DWORD>(timeout.count())) !=
+        WAIT_OBJECT_0) {
+        TerminateProcess(state_->process.hProcess, 255);
+        WaitForSingleObject(state_->process.hProcess, INFINITE);
+    } else {
+        DWORD code = 0;
+        GetExitCodeProcess(state_->process.hProcess, &code);
+        result.status = static_cast<int>(code);
+    }
+    state_->JoinReaders();
+    CloseHandle(state_->process.hProcess);
+    CloseHandle(state_->process.hThread);
+    state_->started = false;
+    result.out = WithNewlines(state_->out);
+    result.err = WithNewlines(state_->err);
+    return result;
+}
+
+#else
+
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args) {
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0) return false;
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    const int spawned =
+        posix_spawn(&state_->pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (spawned != 0) {
+        close(outPipe[0]);
+        close(errPipe[0]);
+        return false;
+    }
+    state_->started = true;
+    auto reader = [](int fd) {
+        return [fd](char* buffer, std::size_t size) -> long {
+            ssize_t n;
+            do {
+                n = read(fd, buffer, size);
+            } while (n < 0 && errno == EINTR);
+            return static_cast<long>(n);
+        };
+    };
+    State* state = state_.get();
+    const int outFd = outPipe[0];
+    const int errFd = errPipe[0];
+    state_->outReader = std::thread([state, outFd, reader] {
+        state->ReadAll(reader(outFd), &state->out);
+        close(outFd);
+    });
+    state_->errReader = std::thread([state, errFd, reader] {
+        state->ReadAll(reader(errFd), &state->err);
+        close(errFd);
+    });
+    return true;
+}
+
+void ChildProcess::Interrupt() {
+    if (state_->started) kill(state_->pid, SIGINT);
+}
+
+ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
+    ProcessResult result;
+    if (!state_->started) return result;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(state_->pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+        kill(state_->pid, SIGKILL);
+        waitpid(state_->pid, &status, 0);
+    } else if (ended > 0 && WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+    }
+    state_->JoinReaders();
+    state_->started = false;
+    result.out = WithNewlines(state_->out);
+    result.err = WithNewlines(state_->err);
+    return result;
+}
+
+#endif
+
+bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    return state_->grew.wait_for(lock, timeout, [&] {
+        return WithNewlines(state_->out).find(text) != std::string::npos;
+    });
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         std::chrono::milliseconds timeout) {
+    ChildProcess child;
+    if (!child.Start(program, args)) return ProcessResult{};
+    return child.Wait(timeout);
+}
+
+}  // namespace orvlogtest

@@ -1,0 +1,34 @@
+// Runs one orvlog command line on a ScriptedLog and keeps what it wrote.
+#pragma once
+
+#include "tests/orvlog/ScriptedLog.h"
+#include "tools/orvlog/OrvlogCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orvlogtest {
+
+class CommandTest : public ::testing::Test {
+protected:
+    // args after the URL /c1/EVENTLOGS/1: the command and its options.
+    int Run(std::vector<std::string> args);
+
+    std::string Out() const { return out.str(); }
+    std::string Err() const { return err.str(); }
+
+    ScriptedLog log;
+    std::ostringstream out;
+    std::ostringstream err;
+    bool errIsTerminal = false;
+    std::atomic<bool> stopFlag{false};
+    std::shared_ptr<orvlog::Wakeup> wakeup = std::make_shared<orvlog::Wakeup>(&stopFlag);
+};
+
+// The "sequence" values of json lines, in order; a gap line counts as 0.
+std::vector<ULONG> JsonSequences(const std::string& lines);
+
+}  // namespace orvlogtest

@@ -1,0 +1,138 @@
+// follow on a scripted log: subscribe first, the backlog, the switch to
+// live events without a loss or a repeat, and the ways it ends, each of
+// which unsubscribes.
+#include "tests/orvlog/CommandTestSupport.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace orvlogtest;
+using orvlog::kExitFailure;
+using orvlog::kExitSuccess;
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using Sequences = std::vector<ULONG>;
+
+class Follow : public CommandTest {
+protected:
+    // Notifies (or stops) from another thread after a while, as the
+    // connection component does.
+    void Later(std::function<void()> action) {
+        helpers_.emplace_back([action] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            action();
+        });
+    }
+    void TearDown() override {
+        for (std::thread& t : helpers_) t.join();
+    }
+
+private:
+    std::vector<std::thread> helpers_;
+};
+
+TEST_F(Follow, EventsPostedWhileTheBacklogIsReadArePrintedOnce) {
+    log.optimalBatch = 2;
+    log.PostMany(5);
+    log.beforeRead = [this](int read) {
+        if (read == 1 || read == 3) {
+            // New events and their notification, in the middle of the
+            // backlog and after it.
+            log.PostMany(read == 1 ? 2 : 1);
+            log.subscriber->Notify();
+        }
+    };
+    EXPECT_EQ(kExitSuccess, Run({"follow", "--after", "2", "--count", "6", "--format", "json"}));
+    EXPECT_EQ((Sequences{3, 4, 5, 6, 7, 8}), JsonSequences(Out()));
+    EXPECT_EQ((Calls{"subscribe", "read FIFO 2 -1", "read FIFO 4 -1", "read FIFO 6 -1",
+                     "read FIFO 7 -1", "unsubscribe 7"}),
+              log.calls);
+    EXPECT_EQ("", Err());
+}
+
+TEST_F(Follow, WithoutAfterItStartsAtTheNewestEvent) {
+    log.PostMany(5);
+    log.beforeRead = [this](int read) {
+        if (read == 1) log.Post();
+    };
+    EXPECT_EQ(kExitSuccess, Run({"follow", "--count", "1", "--format", "json"}));
+    EXPECT_EQ((Sequences{6}), JsonSequences(Out()));
+    EXPECT_EQ((Calls{"subscribe", "read LIFO 0 1", "read FIFO 5 -1", "unsubscribe 7"}), log.calls);
+}
+
+TEST_F(Follow, AnEmptyLogFollowsFromWhateverComesFirst) {
+    log.PostMany(300);
+    log.ClearEvents();
+    log.beforeRead = [this](int read) {
+        if (read == 2) log.Post();  // 301, after the notification below
+    };
+    Later([this] { wakeup->Notify(); });
+    EXPECT_EQ(kExitSuccess, Run({"follow", "--count", "1", "--format", "json"}));
+    EXPECT_EQ((Sequences{301}), JsonSequences(Out()));
+    EXPECT_EQ((Calls{"subscribe", "read LIFO 0 1", "read FIFO 0 -1", "read FIFO 0 -1",
+                     "unsubscribe 7"}),
+              log.calls);
+    // Nothing was marked, so nothing is reported lost.
+    EXPECT_EQ("", Err());
+}
+
+TEST_F(Follow, LostEventsAreReported) {
+    log = ScriptedLog(3);
+    log.PostMany(10);  // 8..10 are left
+    EXPECT_EQ(kExitSuccess, Run({"follow", "--after", "2", "--count", "3", "--format", "json"}));
+    EXPECT_EQ((Sequences{0, 8, 9, 10}), JsonSequences(Out()));
+    EXPECT_EQ("orvlog: 5 events lost: sequence numbers 3 to 7 are gone from the log\n", Err());
+}
+
+TEST_F(Follow, TheTypeFilterAppliesToLiveEvents) {
+    log.PostMany(2);
+    log.beforeRead = [this](int read) {
+        if (read == 1) log.PostMany(6);  // 3..8: errors 3 and 6
+    };
+    EXPECT_EQ(kExitSuccess, Run({"follow", "--count", "2", "--type", "error", "--format", "json"}));
+    EXPECT_EQ((Sequences{3, 6}), JsonSequences(Out()));
+}
+
+TEST_F(Follow, CtrlCEndsItAndUnsubscribes) {
+    log.PostMany(3);
+    Later([this] { stopFlag = true; });
+    EXPECT_EQ(kExitSuccess, Run({"follow"}));
+    EXPECT_EQ("TIME                  TYPE            SEQ  DOMAIN  NUMBER  ARGUMENTS\n", Out());
+    EXPECT_EQ((Calls{"subscribe", "read LIFO 0 1", "read FIFO 3 -1", "unsubscribe 7"}), log.calls);
+    EXPECT_FALSE(log.subscriber);
+}
+
+TEST_F(Follow, ForSecondsEndsIt) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(kExitSuccess, Run({"follow", "--for", "1"}));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(5000));
+    EXPECT_EQ("unsubscribe 7", log.calls.back());
+}
+
+TEST_F(Follow, AFailedSubscriptionReadsNothing) {
+    log.failSubscribe = ControllerFailure("Subscribe");
+    EXPECT_EQ(kExitFailure, Run({"follow"}));
+    EXPECT_EQ((Calls{"subscribe"}), log.calls);
+    EXPECT_EQ("orvlog: Subscribe failed with 0x80040999: controller says no\n", Err());
+}
+
+TEST_F(Follow, AFailedReadStillUnsubscribes) {
+    log.PostMany(3);
+    log.failingReads[1] = ControllerFailure("GetEnumEvents2");
+    EXPECT_EQ(kExitFailure, Run({"follow"}));
+    EXPECT_EQ((Calls{"subscribe", "read LIFO 0 1", "read FIFO 3 -1", "unsubscribe 7"}), log.calls);
+    EXPECT_EQ("orvlog: GetEnumEvents2 failed with 0x80040999: controller says no\n", Err());
+}
+
+TEST_F(Follow, AFailedUnsubscribeFailsTheRun) {
+    log.failUnsubscribe = ControllerFailure("Unsubscribe");
+    Later([this] { wakeup->Stop(); });
+    EXPECT_EQ(kExitFailure, Run({"follow"}));
+    EXPECT_EQ("orvlog: Unsubscribe failed with 0x80040999: controller says no\n", Err());
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "tests/orvlog/ScriptedLog.h"
+
+namespace orvlogtest {
+
+using orvlog::LogEvent;
+
+namespace {
+
+constexpr ULONG kCookie = 7;
+constexpr unsigned long long kUnitsPerSecond = 10000000ull;
+constexpr unsigned long long kSecondsFrom1601To1970 = 11644473600ull;
+
+}  // namespace
+
+orvlog::Failure ControllerFailure(const char* operation) {
+    return orvlog::Failure{operation, static_cast<HRESULT>(0x80040999), L"controller says no"};
+}
+
+ULONG ScriptedLog::Post(OrvElogType type) {
+    LogEvent event;
+    event.type = type;
+    event.sequenceNumber = next_++;
+    event.domain = 1;
+    event.number = 10000 + event.sequenceNumber;
+    const unsigned long long units =
+        (kSecondsFrom1601To1970 + event.sequenceNumber) * kUnitsPerSecond;
+    event.time.dwLowDateTime = static_cast<DWORD>(units);
+    event.time.dwHighDateTime = static_cast<DWORD>(units >> 32);
+    if (events_.size() >= capacity_) events_.pop_front();
+    events_.push_back(event);
+    return event.sequenceNumber;
+}
+
+void ScriptedLog::PostMany(ULONG count) {
+    static const OrvElogType kTypes[] = {ElogError, ElogWarning, ElogStateChange};
+    for (ULONG i = 0; i < count; ++i) Post(kTypes[next_ % 3]);
+}
+
+void ScriptedLog::ClearEvents() { events_.clear(); }
+
+HRESULT ScriptedLog::Fail(const orvlog::Failure& failure) {
+    failure_ = failure;
+    return failure.hr;
+}
+
+HRESULT ScriptedLog::CountEvents(LONG* count) {
+    calls.push_back("count");
+    *count = static_cast<LONG>(events_.size());
+    return S_OK;
+}
+
+HRESULT ScriptedLog::BufferSize(LONG* size) {
+    calls.push_back("size");
+    *size = static_cast<LONG>(capacity_);
+    return S_OK;
+}
+
+HRESULT ScriptedLog::Clear(bool allLogs) {
+    calls.push_back(allLogs ? "clear all" : "clear");
+    events_.clear();
+    return S_OK;
+}
+
+HRESULT ScriptedLog::ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                               std::vector<LogEvent>* events) {
+    const int read = reads_++;
+    calls.push_back(std::string("read ") + (mode == EventLogRetrievalMode_FIFO ? "FIFO " : "LIFO ") +
+                    std::to_string(params->mark) + " " + std::to_string(params->noOfElts));
+    if (beforeRead) beforeRead(read);
+    const auto failing = failingReads.find(read);
+    if (failing != failingReads.end()) return Fail(failing->second);
+    if (read == emptyUnfinishedRead) {
+        events->clear();
+        params->noOfElts = 0;
+        params->bLast = 0;
+        return S_OK;
+    }
+
+    // The candidates in delivery order.
+    std::vector<const LogEvent*> candidates;
+    if (mode == EventLogRetrievalMode_FIFO) {
+        for (const LogEvent& e : events_) {
+            if (e.sequenceNumber > params->mark) candidates.push_back(&e);
+        }
+    } else {
+        for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
+            if (params->mark == 0 || it->sequenceNumber < params->mark) candidates.push_back(&*it);
+        }
+    }
+    const std::size_t wanted =
+        params->noOfElts < 0 ? static_cast<std::size_t>(optimalBatch) : params->noOfElts;
+    events->clear();
+    for (std::size_t i = 0; i < candidates.size() && i < wanted; ++i) {
+        events->push_back(*candidates[i]);
+    }
+    if (!events->empty()) params->mark = events->back().sequenceNumber;
+    params->noOfElts = static_cast<LONG>(events->size());
+    params->bLast = events->size() == candidates.size() ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT ScriptedLog::Subscribe(std::shared_ptr<orvlog::Wakeup> wakeup, ULONG* cookie) {
+    calls.push_back("subscribe");
+    if (failSubscribe) return Fail(*failSubscribe);
+    subscriber = std::move(wakeup);
+    *cookie = kCookie;
+    return S_OK;
+}
+
+HRESULT ScriptedLog::Unsubscribe(ULONG cookie) {
+    calls.push_back("unsubscribe " + std::to_string(cookie));
+    if (failUnsubscribe) return Fail(*failUnsubscribe);
+    subscriber.reset();
+    return S_OK;
+}
+
+}  // namespace orvlogtest

@@ -1,0 +1,68 @@
+// An event log in memory in place of the component, for the unit tests of
+// list and follow: it selects batches as a controller does (FIFO above the
+// mark, LIFO below it or from the newest), numbers events one by one, drops
+// the oldest when full, and lets a test act before any read (post events,
+// notify the subscriber, fail the read) to produce every interleaving.
+#pragma once
+
+#include "tools/orvlog/OrvlogEventSource.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orvlogtest {
+
+class ScriptedLog : public orvlog::EventSource {
+public:
+    explicit ScriptedLog(ULONG capacity = 1000) : capacity_(capacity) {}
+
+    // Appends an event stamped with its own number (seconds since 1970).
+    ULONG Post(OrvElogType type = ElogWarning);
+    void PostMany(ULONG count);
+    void ClearEvents();
+    ULONG Oldest() const { return events_.empty() ? 0 : events_.front().sequenceNumber; }
+
+    // Called with the number of the read (0 for the first) before it is
+    // answered.
+    std::function<void(int read)> beforeRead;
+    // The batch that RetrieveOptimal (-1) gets.
+    LONG optimalBatch = 4;
+    // The read with this number answers no events without the last-batch
+    // flag, as a confused controller might.
+    int emptyUnfinishedRead = -1;
+    // Makes the read with this number fail with failure.
+    std::map<int, orvlog::Failure> failingReads;
+    std::optional<orvlog::Failure> failSubscribe;
+    std::optional<orvlog::Failure> failUnsubscribe;
+
+    // What was asked, in order: "count", "size", "clear", "clear all",
+    // "read FIFO 0 -1", "subscribe", "unsubscribe 7".
+    std::vector<std::string> calls;
+    std::shared_ptr<orvlog::Wakeup> subscriber;  // until unsubscribed
+
+    HRESULT CountEvents(LONG* count) override;
+    HRESULT BufferSize(LONG* size) override;
+    HRESULT Clear(bool allLogs) override;
+    HRESULT ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                      std::vector<orvlog::LogEvent>* events) override;
+    HRESULT Subscribe(std::shared_ptr<orvlog::Wakeup> wakeup, ULONG* cookie) override;
+    HRESULT Unsubscribe(ULONG cookie) override;
+    const orvlog::Failure& LastFailure() const override { return failure_; }
+
+private:
+    HRESULT Fail(const orvlog::Failure& failure);
+
+    ULONG capacity_;
+    ULONG next_ = 1;
+    std::deque<orvlog::LogEvent> events_;
+    int reads_ = 0;
+    orvlog::Failure failure_;
+};
+
+// A failure as the component would report it.
+orvlog::Failure ControllerFailure(const char* operation);
+
+}  // namespace orvlogtest

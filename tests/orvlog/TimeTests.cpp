@@ -1,0 +1,42 @@
+// Time stamps as ISO 8601 UTC text, over the whole range of FILETIME.
+#include "tools/orvlog/OrvlogTime.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FILETIME Time(unsigned long long units) {
+    FILETIME t;
+    t.dwLowDateTime = static_cast<DWORD>(units);
+    t.dwHighDateTime = static_cast<DWORD>(units >> 32);
+    return t;
+}
+
+// Seconds since 1970 as the record parser turns them into a FILETIME.
+unsigned long long Stamp(unsigned long long seconds) {
+    return (seconds + 11644473600ull) * 10000000ull;
+}
+
+TEST(Time, IsoTextInUtc) {
+    static const struct {
+        unsigned long long units;
+        const char* text;
+    } cases[] = {
+        {0, "1601-01-01T00:00:00Z"},  // a record without "-TimeStamp"
+        {59ull * 86400 * 10000000ull, "1601-03-01T00:00:00Z"},  // after February
+        {Stamp(0), "1970-01-01T00:00:00Z"},
+        {Stamp(1000000000), "2001-09-09T01:46:40Z"},
+        {Stamp(951825600), "2000-02-29T12:00:00Z"},
+        {Stamp(1735689599), "2024-12-31T23:59:59Z"},
+        {Stamp(4294967295ull), "2106-02-07T06:28:15Z"},  // the largest stamp a record holds
+        {Stamp(0) + 2500000, "1970-01-01T00:00:00.25Z"},
+        {Stamp(0) + 1, "1970-01-01T00:00:00.0000001Z"},
+        {0xFFFFFFFFFFFFFFFFull, "60056-05-28T05:36:10.9551615Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.text, orvlog::IsoTimeUtc(Time(c.units)));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// After regsvr32 has registered the built OrvEventLog.dll: every key and value
+// of the registration, the registered type library, creation through the
+// registry by class id and by program id, and registering a second time.
+#include "RegistryReading.h"
+#include "module/OrvEventLog.h"
+#include "tests/support/OrvTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace orvtest;
+
+namespace {
+
+using Names = std::vector<std::wstring>;
+
+struct ValueCase {
+    std::wstring key;
+    std::wstring name;
+    std::wstring data;
+};
+
+// Every key the module writes, with exactly these values and subkeys.
+struct KeyCase {
+    std::wstring key;
+    Names values;
+    Names subkeys;
+};
+
+std::vector<ValueCase> ExpectedValues() {
+    const std::wstring clsid = Braced(CLSID_OrvEventLog);
+    return {
+        {L"OrvEventLog.OrvEventLog.1", L"", L"OrvEventLog Class"},
+        {L"OrvEventLog.OrvEventLog.1\\CLSID", L"", clsid},
+        {L"OrvEventLog.OrvEventLog", L"", L"OrvEventLog Class"},
+        {L"OrvEventLog.OrvEventLog\\CLSID", L"", clsid},
+        {L"OrvEventLog.OrvEventLog\\CurVer", L"", L"OrvEventLog.OrvEventLog.1"},
+        {ClassKey(), L"", L"OrvEventLog Class"},
+        {ClassKey() + L"\\ProgID", L"", L"OrvEventLog.OrvEventLog.1"},
+        {ClassKey() + L"\\VersionIndependentProgID", L"", L"OrvEventLog.OrvEventLog"},
+        {ClassKey() + L"\\InprocServer32", L"ThreadingModel", L"Both"},
+        {ClassKey() + L"\\TypeLib", L"", Braced(LIBID_ORVEVENTLOGLib)},
+    };
+}
+
+std::vector<KeyCase> ExpectedKeys() {
+    return {
+        {L"OrvEventLog.OrvEventLog.1", {L""}, {L"CLSID"}},
+        {L"OrvEventLog.OrvEventLog.1\\CLSID", {L""}, {}},
+        {L"OrvEventLog.OrvEventLog", {L""}, {L"CLSID", L"CurVer"}},
+        {L"OrvEventLog.OrvEventLog\\CLSID", {L""}, {}},
+        {L"OrvEventLog.OrvEventLog\\CurVer", {L""}, {}},
+        {ClassKey(), {L""}, {L"InprocServer32", L"ProgID", L"TypeLib", L"VersionIndependentProgID"}},
+        {ClassKey() + L"\\ProgID", {L""}, {}},
+        {ClassKey() + L"\\VersionIndependentProgID", {L""}, {}},
+        {ClassKey() + L"\\InprocServer32", {L"", L"ThreadingModel"}, {}},
+        {ClassKey() + L"\\TypeLib", {L""}, {}},
+    };
+}
+
+void ExpectCompleteRegistration() {
+    for (const ValueCase& c : ExpectedValues()) {
+        SCOPED_TRACE(Narrow(c.key + L" [" + c.name + L"]"));
+        EXPECT_EQ(std::optional<std::wstring>(c.data), ReadString(c.key, c.name));
+    }
+    for (const KeyCase& c : ExpectedKeys()) {
+        SCOPED_TRACE(Narrow(c.key));
+        EXPECT_EQ(c.values, ValueNames(c.key));
+        EXPECT_EQ(c.subkeys, SubkeyNames(c.key));
+    }
+    // The server is the module file with its full path.
+    const std::optional<std::wstring> server = ReadString(ClassKey() + L"\\InprocServer32");
+    ASSERT_TRUE(server);
+    EXPECT_TRUE(SamePath(BuiltModulePath(), *server))
+        << Narrow(*server) << " is not " << Narrow(BuiltModulePath());
+}
+
+TEST(Registered, EveryKeyAndValueOfTheRegistration) { ExpectCompleteRegistration(); }
+
+TEST(Registered, TheTypeLibraryIsRegistered) {
+    OrvComPtr<ITypeLib> library;
+    ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_ORVEVENTLOGLib, 1, 0, 0x409, library.put()));
+    TLIBATTR* attr = nullptr;
+    ASSERT_EQ(S_OK, library->GetLibAttr(&attr));
+    EXPECT_TRUE(IsEqualGUID(LIBID_ORVEVENTLOGLib, attr->guid));
+    EXPECT_EQ(1, attr->wMajorVerNum);
+    EXPECT_EQ(0, attr->wMinorVerNum);
+    library->ReleaseTLibAttr(attr);
+
+    OrvBstr path;
+    ASSERT_EQ(S_OK, QueryPathOfRegTypeLib(LIBID_ORVEVENTLOGLib, 1, 0, 0x409, path.put()));
+    EXPECT_TRUE(SamePath(BuiltModulePath(), std::wstring(path.get(), path.Length())))
+        << Narrow(std::wstring(path.get(), path.Length()));
+}
+
+TEST(Registered, CreatesTheClassThroughTheRegistry) {
+    OrvComPtr<IOrvEventLog> accessor;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IOrvEventLog, accessor.put_void()));
+    // It came from the DLL that the registry names.
+    const HMODULE loaded = GetModuleHandleW(L"OrvEventLog.dll");
+    ASSERT_NE(nullptr, loaded);
+    wchar_t path[MAX_PATH * 4] = {};
+    GetModuleFileNameW(loaded, path, MAX_PATH * 4);
+    EXPECT_TRUE(SamePath(BuiltModulePath(), path));
+
+    OrvBstr url = OrvBstr::Copy(L"c1/EVENTLOGS/1");
+    EXPECT_EQ(E_INVALIDARG, accessor->Init(url.get()));
+    EXPECT_TRUE(IsLocatedError(ErrorTextOf(accessor.get()), L"OrvEventLog::Init - Bad Url", {true}));
+}
+
+TEST(Registered, CreatesTheClassInASingleThreadedApartmentToo) {
+    // "Both": the object is made in the caller's apartment, whichever it is.
+    HRESULT created = E_FAIL;
+    HRESULT initialised = E_FAIL;
+    std::thread sta([&] {
+        initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        {
+            OrvComPtr<IOrvSubscribe> subscribe;
+            created = CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IOrvSubscribe, subscribe.put_void());
+        }
+        CoUninitialize();
+    });
+    sta.join();
+    EXPECT_EQ(S_OK, initialised);
+    EXPECT_EQ(S_OK, created);
+}
+
+TEST(Registered, BothProgramIdsNameTheClass) {
+    for (const wchar_t* progId : {L"OrvEventLog.OrvEventLog.1", L"OrvEventLog.OrvEventLog"}) {
+        SCOPED_TRACE(Narrow(progId));
+        CLSID clsid = {};
+        ASSERT_EQ(S_OK, CLSIDFromProgID(progId, &clsid));
+        EXPECT_TRUE(IsEqualCLSID(CLSID_OrvEventLog, clsid));
+        OrvComPtr<IOrvHelperBase> base;
+        EXPECT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IOrvHelperBase,
+                                         base.put_void()));
+    }
+    OrvTaskMem<OLECHAR> progId;
+    LPOLESTR text = nullptr;
+    ASSERT_EQ(S_OK, ProgIDFromCLSID(CLSID_OrvEventLog, &text));
+    progId.reset(text);
+    EXPECT_EQ(std::wstring(L"OrvEventLog.OrvEventLog.1"), progId.get());
+}
+
+TEST(Registered, RegisteringAgainRewritesTheClassKeyFromScratch) {
+    // What an older registration may have left under the class key.
+    HKEY classKey = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CLASSES_ROOT, ClassKey().c_str(), 0,
+                                           KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &classKey));
+    const wchar_t stale[] = L"stale";
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(classKey, L"Stale", 0, REG_SZ,
+                                            reinterpret_cast<const BYTE*>(stale), sizeof(stale)));
+    HKEY staleKey = nullptr;
+    EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExW(classKey, L"LocalServer32", 0, nullptr, 0, KEY_WRITE,
+                                             nullptr, &staleKey, nullptr));
+    RegCloseKey(staleKey);
+    RegCloseKey(classKey);
+    ASSERT_EQ((Names{L"", L"Stale"}), ValueNames(ClassKey()));
+
+    // What regsvr32 does: load the module and call its registration.
+    const HMODULE module = LoadLibraryW(BuiltModulePath().c_str());
+    ASSERT_NE(nullptr, module);
+    using Registration = HRESULT(STDAPICALLTYPE*)();
+    const auto registerServer = reinterpret_cast<Registration>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllRegisterServer")));
+    ASSERT_NE(nullptr, registerServer);
+    EXPECT_EQ(S_OK, registerServer());
+    FreeLibrary(module);
+
+    ExpectCompleteRegistration();
+    EXPECT_FALSE(KeyExists(ClassKey() + L"\\LocalServer32"));
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// Reading what registration left in the system registry (HKEY_CLASSES_ROOT),
+// and the names the module registers under.
+#pragma once
+
+#include "platform/OrvPlatform.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvtest {
+
+// A key's string value (name empty: the default value); nullopt when the key
+// or the value is missing, or the value is not a string.
+std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name = L"");
+bool KeyExists(const std::wstring& key);
+// The names of a key's subkeys and of its values ("" for the default value),
+// sorted.
+std::vector<std::wstring> SubkeyNames(const std::wstring& key);
+std::vector<std::wstring> ValueNames(const std::wstring& key);
+
+std::wstring Braced(REFGUID guid);
+// "CLSID\{...}" of OrvEventLog.
+std::wstring ClassKey();
+// The full path of OrvEventLog.dll beside the running test.
+std::wstring BuiltModulePath();
+bool SamePath(const std::wstring& a, const std::wstring& b);
+
+}  // namespace orvtest

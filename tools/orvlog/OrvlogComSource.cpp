@@ -1,0 +1,201 @@
+#include "tools/orvlog/OrvlogComSource.h"
+
+#include "tools/orvlog/OrvlogEventSink.h"
+#include "tools/orvlog/OrvlogReceivedRecords.h"
+
+#include <chrono>
+
+namespace orvlog {
+
+namespace {
+
+// The connection component answers a timed-out request itself; orvlog
+// waits this much longer before it gives up on an answer that never comes.
+constexpr std::chrono::milliseconds kAnswerGrace(2000);
+
+// Records are fetched from the enumerator this many at a time.
+constexpr ULONG kRecordsPerFetch = 64;
+
+std::wstring CreationText(HRESULT hr) {
+    if (hr == REGDB_E_CLASSNOTREG) {
+        return L"the OrvEventLog component is not registered (\"regsvr32 OrvEventLog.dll\" "
+               L"registers it)";
+    }
+    return L"the OrvEventLog component could not be created";
+}
+
+}  // namespace
+
+std::wstring ErrorTextOf(IOrvHelperBase* errors) {
+    OrvBstr text;
+    if (!errors || FAILED(errors->GetLastErrorInfo(text.put())) || !text) return {};
+    return std::wstring(text.get(), text.Length());
+}
+
+HRESULT ComEventSource::Open(const std::wstring& url, ULONG timeoutMs,
+                             std::unique_ptr<ComEventSource>* source, Failure* failure) {
+    OrvComPtr<IOrvEventLog> log;
+    HRESULT hr = CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IOrvEventLog, log.put_void());
+    if (FAILED(hr)) {
+        *failure = Failure{"CoCreateInstance(OrvEventLog)", hr, CreationText(hr)};
+        return hr;
+    }
+    OrvComPtr<IOrvSubscribe> subscribe;
+    OrvComPtr<IOrvHelperBase> errors;
+    hr = log.As(IID_IOrvSubscribe, &subscribe);
+    if (SUCCEEDED(hr)) hr = log.As(IID_IOrvHelperBase, &errors);
+    if (FAILED(hr)) {
+        *failure = Failure{"QueryInterface", hr, L"the OrvEventLog object lacks an interface"};
+        return hr;
+    }
+
+    OrvBstr bstrUrl = OrvBstr::Copy(url.c_str(), static_cast<UINT>(url.size()));
+    if (!bstrUrl) {
+        *failure = Failure{"Init", E_OUTOFMEMORY, L"out of memory"};
+        return E_OUTOFMEMORY;
+    }
+    hr = log->Init(bstrUrl.get());
+    if (FAILED(hr)) {
+        *failure = Failure{"Init", hr, ErrorTextOf(errors.get())};
+        return hr;
+    }
+    source->reset(new ComEventSource(std::move(log), std::move(subscribe), std::move(errors),
+                                     timeoutMs));
+    return S_OK;
+}
+
+ComEventSource::ComEventSource(OrvComPtr<IOrvEventLog> log, OrvComPtr<IOrvSubscribe> subscribe,
+                               OrvComPtr<IOrvHelperBase> errors, ULONG timeoutMs)
+    : log_(std::move(log)),
+      subscribe_(std::move(subscribe)),
+      errors_(std::move(errors)),
+      timeoutMs_(timeoutMs) {}
+
+HRESULT ComEventSource::Fail(const char* operation, HRESULT hr) {
+    return Fail(operation, hr, ErrorTextOf(errors_.get()));
+}
+
+HRESULT ComEventSource::Fail(const char* operation, HRESULT hr, std::wstring text) {
+    failure_ = Failure{operation, hr, std::move(text)};
+    return hr;
+}
+
+OrvInParams ComEventSource::SynchronousParams() const {
+    OrvInParams in = {};
+    in.callType = Sync;
+    in.timeOut = timeoutMs_;
+    return in;
+}
+
+HRESULT ComEventSource::Ask(const char* operation,
+                            const std::function<HRESULT(OrvInParams*)>& request,
+                            OrvComPtr<ResultCallback>* answer) {
+    OrvComPtr<ResultCallback> callback = ResultCallback::Create();
+    if (!callback) return Fail(operation, E_OUTOFMEMORY, L"out of memory");
+
+    OrvInParams in = {};
+    in.riid = const_cast<GUID*>(&IID_IOrvEventCallback);
+    in.pCallback = callback.get();
+    in.callType = Async;
+    in.timeOut = timeoutMs_;
+    in.cid = nextCallId_++;
+
+    // A failure that the accessor finds before the request is sent is
+    // returned here (and also handed to the callback, which is then
+    // dropped unread).
+    const HRESULT hr = request(&in);
+    if (FAILED(hr)) return Fail(operation, hr);
+
+    if (!callback->Wait(std::chrono::milliseconds(timeoutMs_) + kAnswerGrace)) {
+        return Fail(operation, HRESULT_FROM_WIN32(ERROR_TIMEOUT),
+                    L"no answer from the controller within " + std::to_wstring(timeoutMs_) +
+                        L" ms");
+    }
+    if (FAILED(callback->Result())) {
+        return Fail(operation, callback->Result(), callback->ReplyText());
+    }
+    *answer = std::move(callback);
+    return S_OK;
+}
+
+HRESULT ComEventSource::CountEvents(LONG* count) {
+    OrvComPtr<ResultCallback> answer;
+    LONG unused = 0;  // an asynchronous call leaves it alone
+    HRESULT hr = Ask("GetNumberOfEvents",
+                     [&](OrvInParams* in) { return log_->GetNumberOfEvents(in, &unused); }, &answer);
+    if (FAILED(hr)) return hr;
+    hr = log_->UnpackNumberOfEvents(answer->Data(), count);
+    return FAILED(hr) ? Fail("UnpackNumberOfEvents", hr) : hr;
+}
+
+HRESULT ComEventSource::BufferSize(LONG* size) {
+    OrvComPtr<ResultCallback> answer;
+    LONG unused = 0;
+    HRESULT hr = Ask("GetLogBufferSize",
+                     [&](OrvInParams* in) { return log_->GetLogBufferSize(in, &unused); }, &answer);
+    if (FAILED(hr)) return hr;
+    // The buffer-size reply has the form of the count reply.
+    hr = log_->UnpackNumberOfEvents(answer->Data(), size);
+    return FAILED(hr) ? Fail("UnpackNumberOfEvents", hr) : hr;
+}
+
+HRESULT ComEventSource::Clear(bool allLogs) {
+    OrvComPtr<ResultCallback> answer;
+    if (allLogs) {
+        return Ask("ClearAllLogs", [&](OrvInParams* in) { return log_->ClearAllLogs(in); },
+                   &answer);
+    }
+    return Ask("ClearLog", [&](OrvInParams* in) { return log_->ClearLog(in); }, &answer);
+}
+
+HRESULT ComEventSource::ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                                  std::vector<LogEvent>* events) {
+    events->clear();
+    OrvComPtr<ResultCallback> answer;
+    OrvComPtr<IEnumEvents> none;  // an asynchronous call delivers no enumerator
+    HRESULT hr = Ask(
+        "GetEnumEvents2",
+        [&](OrvInParams* in) { return log_->GetEnumEvents2(in, mode, params, none.put()); },
+        &answer);
+    if (FAILED(hr)) return hr;
+
+    // Writes the new mark, the count and the last-batch flag into params.
+    OrvComPtr<IEnumEvents> batch;
+    hr = log_->UnpackEnumEvents(answer->Data(), params, batch.put());
+    if (FAILED(hr)) return Fail("UnpackEnumEvents", hr);
+
+    ReceivedRecords records(kRecordsPerFetch);
+    while (true) {
+        hr = batch->RemNext(records.Capacity(), records.Buffer(), records.PutFetched());
+        // The enumerator keeps no error text; the accessor's would describe
+        // an older failure.
+        if (FAILED(hr)) return Fail("IEnumEvents::RemNext", hr, L"");
+        for (ULONG i = 0; i < records.Fetched(); ++i) events->push_back(CopyEvent(records[i]));
+        if (hr == S_FALSE || records.Fetched() == 0) return S_OK;
+    }
+}
+
+HRESULT ComEventSource::Subscribe(std::shared_ptr<Wakeup> wakeup, ULONG* cookie) {
+    OrvComPtr<EventSink> sink = EventSink::Create(std::move(wakeup));
+    if (!sink) return Fail("Subscribe", E_OUTOFMEMORY, L"out of memory");
+
+    // Synchronous, so that the cookie is there when the call returns; the
+    // helper takes its own reference on the sink.
+    OrvInParams in = SynchronousParams();
+    OrvEventParams subscription = {};
+    subscription.riid = const_cast<GUID*>(&IID_IOrvEventSink);
+    subscription.pSink = sink.get();
+    subscription.subscriptionType = NewEventAllLogs;
+    subscription.containData = data;
+    const HRESULT hr = subscribe_->Subscribe(&in, &subscription, cookie);
+    return FAILED(hr) ? Fail("Subscribe", hr) : hr;
+}
+
+HRESULT ComEventSource::Unsubscribe(ULONG cookie) {
+    OrvInParams in = SynchronousParams();
+    const HRESULT hr = subscribe_->Unsubscribe(&in, cookie);
+    return FAILED(hr) ? Fail("Unsubscribe", hr) : hr;
+}
+
+}  // namespace orvlog

@@ -1,0 +1,59 @@
+// The event log through the OrvEventLog component, written only against the
+// public contract: CoCreateInstance(CLSID_OrvEventLog), IOrvEventLog,
+// IOrvSubscribe and IOrvHelperBase. Requests go out asynchronously with the
+// --timeout in the in-params; each waits for its answer and unpacks it with
+// the component's own unpack operation.
+#pragma once
+
+#include "connection/OrvConnection.h"
+#include "framework/OrvHolders.h"
+#include "tools/orvlog/OrvlogEventSource.h"
+#include "tools/orvlog/OrvlogResultCallback.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orvlog {
+
+class ComEventSource final : public EventSource {
+public:
+    // Creates an accessor and binds it to url. On failure *failure says why.
+    static HRESULT Open(const std::wstring& url, ULONG timeoutMs,
+                        std::unique_ptr<ComEventSource>* source, Failure* failure);
+
+    HRESULT CountEvents(LONG* count) override;
+    HRESULT BufferSize(LONG* size) override;
+    HRESULT Clear(bool allLogs) override;
+    HRESULT ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                      std::vector<LogEvent>* events) override;
+    HRESULT Subscribe(std::shared_ptr<Wakeup> wakeup, ULONG* cookie) override;
+    HRESULT Unsubscribe(ULONG cookie) override;
+    const Failure& LastFailure() const override { return failure_; }
+
+private:
+    ComEventSource(OrvComPtr<IOrvEventLog> log, OrvComPtr<IOrvSubscribe> subscribe,
+                   OrvComPtr<IOrvHelperBase> errors, ULONG timeoutMs);
+
+    // Sends one asynchronous request (request gets the in-params) and waits
+    // for its answer; fails with the component's error text when the call
+    // fails, with the reply's text when the controller refuses.
+    HRESULT Ask(const char* operation, const std::function<HRESULT(OrvInParams*)>& request,
+                OrvComPtr<ResultCallback>* answer);
+    // Records a failure that the accessor detected: its error text says why.
+    HRESULT Fail(const char* operation, HRESULT hr);
+    HRESULT Fail(const char* operation, HRESULT hr, std::wstring text);
+    OrvInParams SynchronousParams() const;
+
+    OrvComPtr<IOrvEventLog> log_;
+    OrvComPtr<IOrvSubscribe> subscribe_;
+    OrvComPtr<IOrvHelperBase> errors_;
+    ULONG timeoutMs_;
+    ULONG nextCallId_ = 1;
+    Failure failure_;
+};
+
+// The accessor's error text (IOrvHelperBase::GetLastErrorInfo).
+std::wstring ErrorTextOf(IOrvHelperBase* errors);
+
+}  // namespace orvlog

@@ -1,0 +1,31 @@
+// One event as orvlog keeps it: a plain value copied out of the OrvElogMsg
+// record that the enumerator handed out, so that formatting, filtering and
+// the tests need no task memory and no BSTRs.
+#pragma once
+
+#include "module/OrvEventLog.h"
+
+#include <string>
+#include <vector>
+
+namespace orvlog {
+
+struct EventArgument {
+    OrvElogParamType kind = ElogNoParamType;
+    float floatValue = 0.0f;
+    LONG longValue = 0;
+    std::wstring text;
+};
+
+struct LogEvent {
+    OrvElogType type = ElogNoType;
+    ULONG domain = 0;
+    ULONG number = 0;
+    FILETIME time = {0, 0};
+    ULONG sequenceNumber = 0;
+    std::vector<EventArgument> arguments;
+};
+
+LogEvent CopyEvent(const OrvElogMsg& record);
+
+}  // namespace orvlog

@@ -1,0 +1,49 @@
+// The bound event log as the commands see it. The real one talks to the
+// OrvEventLog component (OrvlogComSource); the unit tests put a scripted
+// log in its place, so that list and follow can be driven through every
+// interleaving of reads and notifications.
+#pragma once
+
+#include "tools/orvlog/OrvlogEvent.h"
+#include "tools/orvlog/OrvlogWakeup.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvlog {
+
+// What went wrong in the last failed call: the operation that failed, its
+// HRESULT and the error text that came with it.
+struct Failure {
+    std::string operation;
+    HRESULT hr = S_OK;
+    std::wstring text;
+};
+
+// "orvlog: GetNumberOfEvents failed with 0x80004005: <text>"
+std::string FailureMessage(const Failure& failure);
+
+class EventSource {
+public:
+    virtual ~EventSource() = default;
+
+    virtual HRESULT CountEvents(LONG* count) = 0;
+    virtual HRESULT BufferSize(LONG* size) = 0;
+    virtual HRESULT Clear(bool allLogs) = 0;
+    // One batch, as GetEnumEvents2 reads it: params->mark and
+    // params->noOfElts go out, and come back with bLast updated as the
+    // component updates them.
+    virtual HRESULT ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                              std::vector<LogEvent>* events) = 0;
+    // New events of the controller's logs call wakeup->Notify() until
+    // Unsubscribe; the subscription keeps wakeup alive as long as it can be
+    // called.
+    virtual HRESULT Subscribe(std::shared_ptr<Wakeup> wakeup, ULONG* cookie) = 0;
+    virtual HRESULT Unsubscribe(ULONG cookie) = 0;
+
+    // The failure of the last call that did not succeed.
+    virtual const Failure& LastFailure() const = 0;
+};
+
+}  // namespace orvlog

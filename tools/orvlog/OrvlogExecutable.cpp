@@ -1,0 +1,89 @@
+// orvlog's main(): the process around RunOrvlog. It reads the command line
+// as UTF-8, installs the Ctrl-C handler, joins the multithreaded apartment
+// (the connection component calls back on its own threads), and natively
+// makes the component and the simulator available in-process.
+#include "tools/orvlog/OrvlogMain.h"
+#include "tools/orvlog/OrvlogStopSignal.h"
+#include "tools/orvlog/OrvlogText.h"
+
+#include "platform/OrvPlatform.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <shellapi.h>
+#else
+#include <unistd.h>
+
+#include "tools/orvlog/OrvlogInProcessServers.h"
+#endif
+
+namespace {
+
+#ifdef _WIN32
+
+// The wide command line, so that a log name outside the ANSI code page
+// survives.
+std::vector<std::string> Arguments(int, char**) {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!words) return args;
+    for (int i = 1; i < count; ++i) args.push_back(orvlog::Utf8(words[i], lstrlenW(words[i])));
+    LocalFree(words);
+    return args;
+}
+
+bool IsConsole(DWORD stream) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(stream), &mode) != 0;
+}
+
+#else
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args = Arguments(argc, argv);
+    const std::atomic<bool>* stopRequested = orvlog::InstallStopHandler();
+
+#ifdef _WIN32
+    // orvlog writes UTF-8; a console shows it only when told so.
+    if (IsConsole(STD_OUTPUT_HANDLE) || IsConsole(STD_ERROR_HANDLE)) SetConsoleOutputCP(CP_UTF8);
+    const bool errIsTerminal = IsConsole(STD_ERROR_HANDLE);
+#else
+    const bool errIsTerminal = isatty(STDERR_FILENO) != 0;
+#endif
+
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (FAILED(init)) {
+        std::cerr << "orvlog: CoInitializeEx failed with " << orvlog::HexResult(init) << "\n";
+        return 1;
+    }
+    int status = 1;
+    {
+#ifndef _WIN32
+        orvlog::InProcessServers servers;
+        const HRESULT registered = servers.Register();
+        if (FAILED(registered)) {
+            std::cerr << "orvlog: the in-process servers could not be registered ("
+                      << orvlog::HexResult(registered) << ")\n";
+            CoUninitialize();
+            return 1;
+        }
+#endif
+        orvlog::Console console{std::cout, std::cerr, errIsTerminal};
+        status = orvlog::RunOrvlog(args, console, stopRequested);
+        std::cout.flush();
+    }
+    CoUninitialize();
+    return status;
+}

@@ -1,0 +1,40 @@
+#include "tools/orvlog/OrvlogMain.h"
+
+#include "tools/orvlog/OrvlogCommands.h"
+#include "tools/orvlog/OrvlogComSource.h"
+#include "tools/orvlog/OrvlogSimulatorDemo.h"
+#include "tools/orvlog/OrvlogText.h"
+
+namespace orvlog {
+
+int RunOrvlog(const std::vector<std::string>& args, Console& console,
+              const std::atomic<bool>* stopRequested) {
+    const CommandLine line = ParseCommandLine(args);
+    switch (line.kind) {
+        case CommandLine::Kind::Help:
+            console.out << (line.topic ? CommandHelpText(*line.topic) : UsageText());
+            return kExitSuccess;
+        case CommandLine::Kind::UsageError:
+            console.err << "orvlog: " << line.error << "\n\n"
+                        << (line.topic ? CommandHelpText(*line.topic) : UsageText());
+            return kExitUsage;
+        case CommandLine::Kind::Run: break;
+    }
+
+    std::unique_ptr<ComEventSource> source;
+    Failure failure;
+    if (FAILED(ComEventSource::Open(Wide(line.options.url), line.options.timeoutMs, &source,
+                                    &failure))) {
+        return ReportFailure(console, failure);
+    }
+    // Bound first: a URL that the component refuses is reported as such.
+    SimulatedEvents simulated;
+    if (line.options.simulateRate &&
+        FAILED(simulated.Start(Wide(line.options.url), *line.options.simulateRate, &failure))) {
+        return ReportFailure(console, failure);
+    }
+    const auto wakeup = std::make_shared<Wakeup>(stopRequested);
+    return RunCommand(line.options, *source, console, wakeup);
+}
+
+}  // namespace orvlog

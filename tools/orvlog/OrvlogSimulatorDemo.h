@@ -1,0 +1,32 @@
+// follow --simulate: starts the controller simulator's live generator on
+// the followed log and stops it again, so that a demonstration has events
+// to follow. This is the one place where orvlog reaches past the public
+// contract: the generator exists only in the simulator, and the simulator
+// lives in orvlog's own process, so no other program could start it.
+#pragma once
+
+#include "framework/OrvHolders.h"
+#include "simulator/IOrvSimControl.h"
+#include "tools/orvlog/OrvlogEventSource.h"
+
+#include <string>
+
+namespace orvlog {
+
+class SimulatedEvents {
+public:
+    SimulatedEvents() = default;
+    SimulatedEvents(const SimulatedEvents&) = delete;
+    SimulatedEvents& operator=(const SimulatedEvents&) = delete;
+    ~SimulatedEvents() { Stop(); }
+
+    // Fails when the connection component is not the simulator.
+    HRESULT Start(const std::wstring& logUrl, ULONG eventsPerSecond, Failure* failure);
+    void Stop();
+
+private:
+    OrvComPtr<IOrvSimControl> control_;
+    OrvBstr url_;
+};
+
+}  // namespace orvlog
