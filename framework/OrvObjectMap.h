@@ -67,6 +67,8 @@ constexpr OrvUpdateRegistryFunction RegistrationOf() {
 
 }  // namespace orv::framework::detail
 
+// An entry with an instance creator of one's own: Creator::CreateInstance has
+// the type OrvInstanceCreatorFunction.
 #define ORV_OBJECT_ENTRY_WITH_CREATOR(clsid, Class, registryResourceId, Creator)               \
     OrvObjectMapEntry {                                                                        \
         &(clsid), ::orv::framework::detail::RegistrationOf<registryResourceId>(),              \

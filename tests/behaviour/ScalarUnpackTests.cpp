@@ -147,8 +147,9 @@ TEST_F(ScalarUnpack, ArgumentChecksInOrder) {
 class SystemRuntime {
 public:
     SystemRuntime() : module_(LoadLibraryW(L"msvcrt.dll")) {
-        scan_ = reinterpret_cast<Scan>(GetProcAddress(module_, "swscanf"));
-        space_ = reinterpret_cast<IsSpace>(GetProcAddress(module_, "iswspace"));
+        scan_ = reinterpret_cast<Scan>(reinterpret_cast<void (*)()>(GetProcAddress(module_, "swscanf")));
+        space_ = reinterpret_cast<IsSpace>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module_, "iswspace")));
     }
     ~SystemRuntime() { FreeLibrary(module_); }
     using Scan = int(__cdecl*)(const wchar_t*, const wchar_t*, ...);

@@ -166,7 +166,9 @@ TEST_F(ModuleRegistration, AMissingScriptResourceFailsBeforeAnythingIsWritten) {
 }
 
 TEST_F(ModuleRegistration, AMalformedScriptIsRefusedBeforeAnythingIsWritten) {
-    registry.SetScript(IDR_ORVEVENTLOG, L"HKCR\n{\n    OrvEventLog.OrvEventLog.1 = s 'OrvEventLog Class'\n");
+    // The module's first key, and then the script breaks off.
+    registry.SetScript(IDR_ORVEVENTLOG,
+                       L"HKCR\n{\n    OrvEventLog.OrvEventLog.1 = s 'OrvEventLog Class'\n");
     EXPECT_EQ(ORV_E_REGISTRATION_SCRIPT, DllRegisterServer());
     EXPECT_EQ(ORV_E_REGISTRATION_SCRIPT, DllUnregisterServer());
     EXPECT_EQ(0, registry.ApplyCalls());
@@ -176,7 +178,8 @@ TEST_F(ModuleRegistration, AMalformedScriptIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(ModuleRegistration, TheModuleHandsItsPathAndAnEmptyApplicationId) {
-    registry.SetScript(7, L"HKCU { Orv = s '%MODULE%' { val AppId = s '[%APPID%]' val Extra = s '%EXTRA%' } }");
+    registry.SetScript(7, L"HKCU { Orv = s '%MODULE%' { val AppId = s '[%APPID%]' "
+                          L"val Extra = s '%EXTRA%' } }");
     const OrvScriptReplacement extra[] = {{L"EXTRA", L"more"}};
     ASSERT_EQ(S_OK, g_orvEventLogModule.UpdateRegistryFromResource(7, TRUE, extra, 1));
     EXPECT_EQ((Lines{"HKCU\\Orv",

@@ -164,7 +164,8 @@ TEST_F(ProbeModule, AClassThatCannotBeAggregatedRefusesAnOuterObject) {
 TEST_F(ProbeModule, AnAggregateDestroysItsContainedObjectAtZero) {
     OrvComPtr<IClassFactory> factory = FactoryOf(kStarting);
     CountingOuter outer;
-    ASSERT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)));
+    ASSERT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown,
+                                            reinterpret_cast<void**>(&outer.inner)));
     EXPECT_EQ(1, CStartingProbe::live);
     EXPECT_EQ(2, g_orvEventLogModule.GetLockCount());
     outer.inner->Release();

@@ -78,10 +78,8 @@ TEST(RegistrationScript, ParsesIntoOperations) {
         {__LINE__, L"HKCR { CLSID { {70e5dee2-31DC-4C89-92C2-F25E517FC379}{x} } }", kRegister,
          {CreateKey(L"CLSID"), CreateKey(L"CLSID\\{70e5dee2-31DC-4C89-92C2-F25E517FC379}"),
           CreateKey(L"CLSID\\{70e5dee2-31DC-4C89-92C2-F25E517FC379}\\x")}},
-        {__LINE__, L"HKCR { {70E5DEE2-31DC-4C89-92C2-F25E517FC379}\\Sub {70E5DEE2-31DC-4C89-92C2-F25E517FC37} }",
-         kRegister,
-         {CreateKey(L"{70E5DEE2-31DC-4C89-92C2-F25E517FC379}\\Sub"),
-          CreateKey(L"{70E5DEE2-31DC-4C89-92C2-F25E517FC379}\\Sub\\70E5DEE2-31DC-4C89-92C2-F25E517FC37")}},
+        {__LINE__, L"HKCR { {70E5DEE2-31DC-4C89-92C2-F25E517FC379}\\Sub }", kRegister,
+         {CreateKey(L"{70E5DEE2-31DC-4C89-92C2-F25E517FC379}\\Sub")}},
         // Replacements: taken as they are, in names too, without regard to case.
         {__LINE__, L"HKCR { S = s '%MODULE%' }", kRegister,
          {CreateKey(L"S"), SetString(L"S", L"", L"C:\\Orv's {dir}\\Orv%Log%.dll")}},
@@ -148,6 +146,8 @@ TEST(RegistrationScript, RefusesMalformedScriptsWithTheirPlace) {
         {__LINE__, L"ForceRemove HKCR { }", 1, 1, "a root key cannot be removed"},
         {__LINE__, L"HKCR { val X = s 'y' }", 1, 8, "a value needs a key"},
         {__LINE__, L"HKCR { = s 'x' }", 1, 8, "expected a key name"},
+        // One digit short of a class id: the '{' opens a block where a name belongs.
+        {__LINE__, L"HKCR { {70E5DEE2-31DC-4C89-92C2-F25E517FC37} }", 1, 8, "expected a key name"},
         {__LINE__, L"HKCR { NoRemove }", 1, 17, "expected a key name"},
         {__LINE__, L"HKCR { '' }", 1, 8, "empty key name"},
         {__LINE__, L"HKCR { %APPID% }", 1, 8, "empty key name"},

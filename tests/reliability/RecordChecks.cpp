@@ -192,6 +192,45 @@ bool IsLocatedErrorText(const std::wstring& t, const std::wstring& message, int 
     return at == t.size();
 }
 
+bool IsWholeErrorText(const std::wstring& text) {
+    static const wchar_t* const kMessages[] = {
+        L"",
+        L"OrvEventLog::Init - Bad Url",
+        L"OrvEventLog::Init - Can't reinit to different controller",
+        L"OrvEventLog::Init - Out of memory",
+        L" COrvEventLog::Init - Failed connect to controller",
+        L"GetNumberOfEvents. Use of helper before initialized",
+        L"GetLogBufferSize. Use of helper before initialized",
+        L"ClearLog. Use of helper before initialized",
+        L"ClearAllLogs. Use of helper before initialized",
+        L"GetEnumEvents. Use of helper before initialized",
+        L"GetEnumEvents - Only the RetrieveOptimal retrieval mode is supported.",
+        L"Subscribe. Object used uninitialized",
+        L"Unsubscribe. Object used uninitialized",
+        L"Subscribe. Wrong event-callback riid",
+        L"UnpackNumberOfEvents - VARIANT does not contain a complete BSTR",
+        L"UnpackSequenceNumber. Invalid format",
+        L"UnpackEnumEvents - VARIANT does not contain BSTR",
+        L"UnpackEnumEvents - Mismatch in number of elements",
+        L"UnpackEnumEvents - Buffer to small",
+        L"UnpackEnumEvents. Could not create enumerator",
+        L"UnpackEnumEvents. Could not initialize enumerator",
+        L"UnpackEnumEvents. Could not QI enumerator",
+    };
+    for (const wchar_t* message : kMessages) {
+        if (IsLocatedErrorText(text, message, 1) || IsLocatedErrorText(text, message, 2)) return true;
+    }
+    // A controller's or helper's own text, then one location without a
+    // colon; the text itself carries no location of ours.
+    static const std::wstring kFile = L"OrvEventLogImpl.cpp[";
+    const std::size_t at = text.rfind(kFile);
+    if (at == std::wstring::npos || text.find(kFile) != at) return false;
+    const std::wstring head = text.substr(0, at);
+    if (!IsLocatedErrorText(text, head, 1, false)) return false;
+    return head.empty() || head == L"Controller error, no errinfo available; " ||
+           head.compare(0, 16, L"OrvControllerSim") == 0;
+}
+
 std::wstring ErrorTextOf(IUnknown* accessor, bool* isNull) {
     if (isNull) *isNull = true;
     OrvComPtr<IOrvHelperBase> base;

@@ -37,6 +37,13 @@ std::wstring EnumeratorFault(IEnumEvents* enumerator, ULONG expectedCount);
 bool IsLocatedErrorText(const std::wstring& text, const std::wstring& message, int suffixes,
                         bool firstHasColon = true);
 
+// Whether text is one whole error text of the accessor, whichever failure
+// wrote it: one of the accessor's own messages with its location (and the
+// location of the request that called the failing step), or a controller's
+// or helper's text (the simulator's, or the accessor's stand-in for a
+// missing one) with one location. A torn or doubled text fails.
+bool IsWholeErrorText(const std::wstring& text);
+
 // The accessor's error text, and whether it is null.
 std::wstring ErrorTextOf(IUnknown* accessor, bool* isNull = nullptr);
 

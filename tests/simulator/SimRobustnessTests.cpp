@@ -49,7 +49,8 @@ TEST(SimRobustness, TheRequestReaderTakesAnyText) {
 }
 
 TEST(SimRobustness, EveryGeneratedEventIsAValidRecord) {
-    for (ULONG seed : {0u, 1u, orvsim::SeedOf(L"1"), orvsim::SeedOf(L"Main"), 0xFFFFFFFFu}) {
+    const ULONG seeds[] = {0, 1, orvsim::SeedOf(L"1"), orvsim::SeedOf(L"Main"), 0xFFFFFFFFu};
+    for (ULONG seed : seeds) {
         for (ULONG index = 0; index < 5000; ++index) {
             const orvsim::Event event = orvsim::MakeEvent(seed, index, 4294967295u);
             std::wstring why;

@@ -1,0 +1,66 @@
+// The allocation-fault sweep: run an operation once counting the allocations
+// its own thread makes, then again once for every k, with the k-th of them
+// failing. Each trial prepares with faults off, arms only around the call
+// under test, and checks with faults off again; the sweep then waits for
+// every string and task-memory block of the trial to be freed.
+#pragma once
+
+#include "platform/OrvAllocationFaults.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvrel {
+
+class Trial {
+public:
+    explicit Trial(unsigned long failAt) : failAt_(failAt) {}
+
+    // Runs call with the trial's fault armed.
+    template <class Call>
+    auto Armed(Call&& call) {
+        orv::platform::ResetAllocationCount();
+        orv::platform::FailAllocationAfter(failAt_);
+        struct Disarm {
+            Trial* trial;
+            ~Disarm() {
+                trial->counted_ += orv::platform::CountedAllocations();
+                orv::platform::FailAllocationAfter(0);
+            }
+        } disarm{this};
+        return call();
+    }
+
+    // 0 when nothing is made to fail (the counting run).
+    unsigned long FailAt() const { return failAt_; }
+    bool Faulted() const { return failAt_ != 0; }
+    // Allocations counted while armed, and whether the fault was reached.
+    unsigned long Counted() const { return counted_; }
+    bool Fired() const { return failAt_ != 0 && counted_ >= failAt_; }
+
+private:
+    unsigned long failAt_;
+    unsigned long counted_ = 0;
+};
+
+struct SweepFigure {
+    std::string operation;
+    unsigned long allocations = 0;  // of one run without a fault
+    unsigned long faultPoints = 0;  // runs whose fault was reached
+};
+
+// Sweeps one operation: a warm-up run (so that state made once, such as a
+// simulated log, is there before counting), the counting run, then one run
+// per allocation. Adds its figure to *figures. Every run must free what it
+// allocated (checked with the live-block counters, waiting up to a few
+// seconds for asynchronous answers to be delivered and freed).
+void SweepOperation(const std::string& name, const std::function<void(Trial&)>& trial,
+                    std::vector<SweepFigure>* figures);
+
+// Prints the figures as a table, with the total of fault points tried.
+void PrintSweepFigures(const std::vector<SweepFigure>& figures);
+
+}  // namespace orvrel
