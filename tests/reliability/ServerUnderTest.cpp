@@ -1,6 +1,11 @@
 #include "tests/reliability/ServerUnderTest.h"
 
 #include "simulator/OrvControllerSimRegistration.h"
+#include "simulator/OrvSimCore.h"
+#include "simulator/OrvSimThread.h"
+
+#include <chrono>
+#include <thread>
 
 #ifndef _WIN32
 #include "module/OrvEventLogExports.h"
@@ -45,13 +50,20 @@ HRESULT ServerUnderTest::Start() {
     return factory.As(IID_IOrvSimControl, &control_);
 }
 
-void ServerUnderTest::Stop() {
-    if (!started_) return;
+HRESULT ServerUnderTest::Stop() {
+    if (!started_) return S_OK;
     control_.reset();
     if (simulatorCookie_) {
         OrvRevokeControllerSim(simulatorCookie_);
         simulatorCookie_ = 0;
+        // The simulator's last state ends with its threads.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((orvsim::LiveCores() != 0 || orvsim::LiveThreads() != 0) &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
+    const HRESULT unload = CanUnloadNow();
 #ifdef _WIN32
     // Unloading is the platform's business (CoFreeUnusedLibraries); the
     // module stays loaded until the process ends.
@@ -61,6 +73,7 @@ void ServerUnderTest::Stop() {
     OrvEventLogModuleStop();
 #endif
     started_ = false;
+    return unload;
 }
 
 HRESULT ServerUnderTest::GetClassObject(REFIID iid, void** ppv) {

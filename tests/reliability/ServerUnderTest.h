@@ -27,10 +27,14 @@ public:
 
     // Loads the module and makes the simulator available; S_OK or why not.
     HRESULT Start();
-    // Releases what Start took; the module's unload check is read first.
-    void Stop();
+    // Releases what Start took and returns the module's unload check, read
+    // once the simulator is gone: natively the simulator's objects count on
+    // the same module lock as the component's, since both are linked into
+    // one program.
+    HRESULT Stop();
 
     HRESULT GetClassObject(REFIID iid, void** ppv);
+    // DllCanUnloadNow; natively S_FALSE while the simulator lives (see Stop).
     HRESULT CanUnloadNow();
     // A new accessor from the class factory, bound to url when url is not
     // null; null on any failure.

@@ -113,8 +113,12 @@ TEST_F(SimDll, ServesThroughItsExportsAndLetsGoWhenReleased) {
 }
 
 TEST_F(SimDll, RegistersItselfAndServesTheAccessorThroughTheRegistry) {
-    ASSERT_EQ(S_OK, registerServer());
     LONG status = 0;
+    // Other tests of this prefix may rely on the registration: it is put
+    // back at the end when it was there.
+    ReadString(ClassKey() + L"\\InprocServer32", nullptr, &status);
+    const bool registeredBefore = status == ERROR_SUCCESS;
+    ASSERT_EQ(S_OK, registerServer());
     const std::wstring server = ReadString(ClassKey() + L"\\InprocServer32", nullptr, &status);
     ASSERT_EQ(ERROR_SUCCESS, status);
     EXPECT_EQ(0, lstrcmpiW(ModulePath().c_str(), server.c_str())) << Narrow(server);
@@ -159,6 +163,9 @@ TEST_F(SimDll, RegistersItselfAndServesTheAccessorThroughTheRegistry) {
     EXPECT_EQ(REGDB_E_CLASSNOTREG, CoCreateInstance(CLSID_OrvConnection, nullptr,
                                                     CLSCTX_INPROC_SERVER, IID_IUnknown,
                                                     none.put_void()));
+    if (registeredBefore) {
+        EXPECT_EQ(S_OK, registerServer());
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace simtest {
 
 void SimulatorTest::SetUp() {
     bstrsAtStart_ = orv::platform::LiveBstrs();
+    taskBlocksAtStart_ = orv::platform::LiveTaskMemoryBlocks();
     ASSERT_EQ(S_OK, OrvRegisterControllerSim(&cookie_));
     OrvComPtr<IOrvHelperFactory> factory = NewFactory();
     ASSERT_TRUE(factory);
@@ -23,6 +24,7 @@ void SimulatorTest::TearDown() {
         << orvsim::LiveCores() << " simulator states and " << orvsim::LiveThreads()
         << " threads are left";
     EXPECT_EQ(bstrsAtStart_, orv::platform::LiveBstrs());
+    EXPECT_EQ(taskBlocksAtStart_, orv::platform::LiveTaskMemoryBlocks());
 }
 
 OrvComPtr<IOrvHelperFactory> SimulatorTest::NewFactory() {

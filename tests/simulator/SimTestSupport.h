@@ -37,6 +37,7 @@ protected:
 private:
     DWORD cookie_ = 0;
     long bstrsAtStart_ = 0;
+    long taskBlocksAtStart_ = 0;
 };
 
 // The outcome of one helper call.

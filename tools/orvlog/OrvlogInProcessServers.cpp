@@ -8,6 +8,11 @@
 
 namespace orvlog {
 
+namespace {
+constexpr int kUnloadWaitMs = 5000;
+constexpr int kUnloadPollMs = 5;
+}  // namespace
+
 HRESULT InProcessServers::Register() {
     OrvEventLogModuleStart(nullptr);
     moduleStarted_ = true;
@@ -32,8 +37,18 @@ void InProcessServers::Revoke() {
     simulatorRegistered_ = false;
     if (accessorRegistered_) CoRevokeClassObject(accessorCookie_);
     accessorRegistered_ = false;
+    if (!moduleStarted_) return;
+    // The simulator's worker threads may still be letting go of its state
+    // after the last object went. On Windows no DLL is unloaded while its
+    // DllCanUnloadNow says S_FALSE; here the process would run its static
+    // destructors under those threads, so it waits for them the same way.
+    // Natively one module object counts the locks of both servers.
+    for (int waited = 0; DllCanUnloadNow() != S_OK && waited < kUnloadWaitMs;
+         waited += kUnloadPollMs) {
+        Sleep(kUnloadPollMs);
+    }
     // As at process detach: the cached class factory goes.
-    if (moduleStarted_) OrvEventLogModuleStop();
+    OrvEventLogModuleStop();
     moduleStarted_ = false;
 }
 

@@ -1,0 +1,147 @@
+#include "bench/BenchFloors.h"
+
+#include "enum/OrvElementArray.h"
+#include "enum/OrvElogArgumentKind.h"
+#include "enum/OrvElogRecords.h"
+#include "eventlog/OrvWideText.h"
+#include "framework/OrvHolders.h"
+
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+namespace orvbench {
+
+ReplyLayout LayoutOf(BSTR reply, const OrvElogMsg* records, std::size_t count) {
+    ReplyLayout layout;
+    const std::wstring text(reply, SysStringLen(reply));
+    std::size_t start = text.find(L'\t') + 1;  // the first record text
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t end = text.find(L'\t', start);
+        const OrvElogMsg& r = records[i];
+        ReplyLayout::Record record;
+        record.noArgs = r.noArgs;
+        record.hasBlock = r.arguments != nullptr;
+        // The values stand in the list in argument order, each in quotation
+        // marks.
+        std::size_t at = text.find(L"-params", start);
+        for (ULONG a = 0; r.arguments && a < r.noArgs; ++a) {
+            if (OrvArgumentKind(r.arguments[a]) != ElogStr) continue;
+            const BSTR value = r.arguments[a].theArg.argStr;
+            const std::wstring quoted = L"\"" + std::wstring(value, SysStringLen(value)) + L"\"";
+            at = text.find(quoted, at);
+            record.strings.push_back({at + 1, SysStringLen(value)});
+            at += quoted.size() - 1;  // the closing mark may open nothing else
+        }
+        layout.records.push_back(record);
+        start = end + 1;
+    }
+    return layout;
+}
+
+std::size_t UnpackFloor(BSTR reply, const ReplyLayout& layout) {
+    // The pass over the reply: every tab, with the C library's fastest
+    // search for one wide character.
+    const OLECHAR* p = reply;
+    const OLECHAR* const end = reply + SysStringLen(reply);
+    std::size_t tabs = 0;
+    while (p < end) {
+        const OLECHAR* tab = std::wmemchr(p, L'\t', static_cast<std::size_t>(end - p));
+        if (!tab) break;
+        ++tabs;
+        p = tab + 1;
+    }
+
+    const std::size_t count = layout.records.size();
+    OrvElogMsg* records = OrvAllocateRecords(count + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const ReplyLayout::Record& r = layout.records[i];
+        if (!r.hasBlock) continue;
+        auto* arguments =
+            static_cast<OrvElogArgument*>(CoTaskMemAlloc(r.noArgs * sizeof(OrvElogArgument)));
+        ULONG a = 0;
+        for (const ReplyLayout::StringSpan& s : r.strings) {
+            OrvSetArgumentKind(arguments[a], ElogStr);
+            arguments[a++].theArg.argStr =
+                SysAllocStringLen(reply + s.offset, static_cast<UINT>(s.length));
+        }
+        for (; a < r.noArgs; ++a) OrvSetArgumentKind(arguments[a], ElogLong);
+        records[i].noArgs = r.noArgs;
+        records[i].arguments = arguments;
+    }
+
+    // What releasing the enumerator frees.
+    for (std::size_t i = 0; i < count; ++i) OrvDestroyRecord(records[i]);
+    OrvFreeRecords(records);
+    return tabs;
+}
+
+namespace {
+
+void CopyRecord(const OrvElogMsg& from, OrvElogMsg& to) {
+    const std::size_t bytes = from.noArgs * sizeof(OrvElogArgument);
+    to = from;
+    to.arguments = static_cast<OrvElogArgument*>(CoTaskMemAlloc(bytes));
+    if (bytes) std::memcpy(to.arguments, from.arguments, bytes);
+    for (ULONG a = 0; a < from.noArgs; ++a) {
+        if (OrvArgumentKind(from.arguments[a]) == ElogStr) {
+            to.arguments[a].theArg.argStr = SysAllocString(from.arguments[a].theArg.argStr);
+        }
+    }
+}
+
+}  // namespace
+
+void FreeCopies(OrvElogMsg* copies, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        OrvElogMsg& r = copies[i];
+        for (ULONG a = 0; a < r.noArgs; ++a) {
+            if (OrvArgumentKind(r.arguments[a]) == ElogStr) SysFreeString(r.arguments[a].theArg.argStr);
+        }
+        CoTaskMemFree(r.arguments);
+    }
+}
+
+void CopyFloor(const OrvElogMsg* records, std::size_t count, OrvElogMsg* out) {
+    for (std::size_t i = 0; i < count; ++i) CopyRecord(records[i], out[i]);
+    FreeCopies(out, count);
+}
+
+void CloneFloor(const OrvElogMsg* records, std::size_t count) {
+    OrvElogMsg* copies = OrvAllocateElementArray<OrvElogMsg>(count);
+    for (std::size_t i = 0; i < count; ++i) CopyRecord(records[i], copies[i]);
+    FreeCopies(copies, count);
+    OrvFreeElementArray(copies);
+}
+
+unsigned long long ReadFloor(const OrvElogMsg* records, std::size_t count) {
+    unsigned long long sum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const OrvElogMsg& r = records[i];
+        sum += static_cast<ULONG>(r.type) + r.id + r.number + r.sequenceNumber +
+               r.eventTime.dwLowDateTime + r.eventTime.dwHighDateTime;
+        for (ULONG a = 0; r.arguments && a < r.noArgs; ++a) {
+            const OrvElogArgument& argument = r.arguments[a];
+            if (OrvArgumentKind(argument) == ElogStr) {
+                sum += SysStringLen(argument.theArg.argStr);
+            } else {
+                sum += static_cast<ULONG>(argument.theArg.argLong);
+            }
+        }
+    }
+    return sum;
+}
+
+LONG CountRequestFloor() {
+    // The accessor's request strings; the bound URL exists already.
+    OrvBstr verb = OrvBstr::Copy(L"GET");
+    OrvBstr item = OrvBstr::Copy(L"NoOfEvents");
+    OrvBstr args = OrvBstr::Copy(L"");
+    // The helper's reply, and its number read.
+    OrvBstr reply = OrvBstr::Copy(L"-NoOfEvents 42");
+    LONG count = 0;
+    orv::ScanKeyedLong(reply.get(), L"-NoOfEvents", &count);
+    return count;
+}
+
+}  // namespace orvbench

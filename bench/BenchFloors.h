@@ -1,0 +1,63 @@
+// The floors of the hot paths: the work that the contract makes any
+// implementation do, and nothing else, so that a benchmark's ratio to its
+// floor says how much the implementation adds.
+//
+//  - Unpacking a reply: one pass over the reply that finds every tab, the
+//    record array (one block with a spare slot), one argument block per
+//    record that has arguments, one BSTR per string argument; then the frees
+//    that releasing the enumerator makes. Where the strings are, is known
+//    beforehand: the floor parses nothing.
+//  - Handing out copies (RemNext, and Clone without its array): per record
+//    the copy's argument block (also for no arguments), its bytes, one BSTR
+//    per string argument, and the frees of all of it.
+#pragma once
+
+#include "module/OrvEventLog.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace orvbench {
+
+// What the unpacking floor needs to know of a reply: per record the number
+// of arguments (0: no block) and where its string arguments stand.
+struct ReplyLayout {
+    struct StringSpan {
+        std::size_t offset, length;  // in characters, within the reply
+    };
+    struct Record {
+        ULONG noArgs = 0;
+        bool hasBlock = false;
+        std::vector<StringSpan> strings;
+    };
+    std::vector<Record> records;
+};
+
+// The layout of a reply, read from the records that the component made of
+// it (records[i] belongs to the i-th record text of reply).
+ReplyLayout LayoutOf(BSTR reply, const OrvElogMsg* records, std::size_t count);
+
+// One run of the unpacking floor; returns the number of tabs found.
+std::size_t UnpackFloor(BSTR reply, const ReplyLayout& layout);
+
+// One run of the copy floor over records: each copy made into out, then
+// freed as the caller of RemNext frees it.
+void CopyFloor(const OrvElogMsg* records, std::size_t count, OrvElogMsg* out);
+
+// One run of the clone floor: a new array of count records, the copies made
+// into it, then all of it destroyed and freed.
+void CloneFloor(const OrvElogMsg* records, std::size_t count);
+
+// One run of the in-place reading floor: every field and argument of every
+// record read straight from the array; returns a sum of what was read.
+unsigned long long ReadFloor(const OrvElogMsg* records, std::size_t count);
+
+// One run of the count request's floor: the three request strings, the
+// helper's reply text and its number read, all freed.
+LONG CountRequestFloor();
+
+// Frees what RemNext handed out, as a client must: each string argument,
+// then the argument block.
+void FreeCopies(OrvElogMsg* copies, std::size_t count);
+
+}  // namespace orvbench
