@@ -32,6 +32,9 @@ inline int WideDigitValue(OLECHAR c) {
     // wchar_t is signed on some hosts; a negative value becomes a large
     // one here, which is no digit.
     const unsigned long u = static_cast<std::make_unsigned_t<OLECHAR>>(c);
+    // Below the first zero of another script only ASCII digits count; that
+    // is nearly every character a record holds.
+    if (u < kZeros[1]) return (u >= 0x30 && u < 0x3A) ? static_cast<int>(u - 0x30) : -1;
     for (unsigned long zero : kZeros) {
         if (u >= zero && u < zero + 10) return static_cast<int>(u - zero);
     }
@@ -106,6 +109,69 @@ inline bool ScanLongDecimal(const OLECHAR* text, LONG* value) {
     return true;
 }
 
+namespace decimal_detail {
+
+// Integers up to 2^53 are doubles as they stand.
+constexpr unsigned long long kExactInDouble = 1ull << 53;
+
+// 5^k for k = 0 .. 27, the powers of five that fit 64 bits.
+constexpr unsigned long long kPowersOfFive[] = {
+    1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull, 390625ull, 1953125ull,
+    9765625ull, 48828125ull, 244140625ull, 1220703125ull, 6103515625ull, 30517578125ull,
+    152587890625ull, 762939453125ull, 3814697265625ull, 19073486328125ull, 95367431640625ull,
+    476837158203125ull, 2384185791015625ull, 11920928955078125ull, 59604644775390625ull,
+    298023223876953125ull, 1490116119384765625ull, 7450580596923828125ull};
+constexpr long long kMaxPowerOfFive = 27;
+
+// 10^k for k = 0 .. 22, each exactly a double.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr long long kMaxPowerOfTen = 22;
+
+// The double nearest to digits * 10^exponent, the value strtod gives for
+// that number, where it can be had without strtod; false otherwise. Two
+// cases are exact on every floating-point unit, the x87 with its wider
+// registers included: an integer up to 2^53, and a quotient by a power of
+// ten that is a dyadic fraction (5^k divides the digits), which is a
+// double divided by a power of two. Where arithmetic is done in double
+// itself (FLT_EVAL_METHOD 0), one correctly rounded multiplication or
+// division of two exact doubles is also the nearest double.
+inline bool ExactDecimalToDouble(unsigned long long digits, long long exponent, double* d) {
+    if (digits == 0) {
+        *d = 0.0;
+        return true;
+    }
+    if (exponent >= 0) {
+        // digits is at least 1, so this ends within 16 steps whatever the
+        // exponent.
+        unsigned long long integer = digits;
+        long long e = 0;
+        for (; e < exponent && integer <= kExactInDouble / 10; ++e) integer *= 10;
+        if (e == exponent && integer <= kExactInDouble) {
+            *d = static_cast<double>(integer);
+            return true;
+        }
+    } else if (exponent >= -kMaxPowerOfFive) {
+        const unsigned long long five = kPowersOfFive[-exponent];
+        if (digits % five == 0 && digits / five <= kExactInDouble) {
+            *d = static_cast<double>(digits / five) /
+                 static_cast<double>(1ull << static_cast<unsigned>(-exponent));
+            return true;
+        }
+    }
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+    if (digits <= kExactInDouble && exponent >= -kMaxPowerOfTen && exponent <= kMaxPowerOfTen) {
+        const double exact = static_cast<double>(digits);
+        *d = exponent < 0 ? exact / kPowersOfTen[-exponent] : exact * kPowersOfTen[exponent];
+        return true;
+    }
+#endif
+    return false;
+}
+
+}  // namespace decimal_detail
+
 // text as the runtime's swscanf(text, L"%f", value) reads it: white space,
 // one optional sign, ASCII digits with at most one decimal point (at least
 // one digit), then optionally an exponent letter, sign and digits; a letter
@@ -119,20 +185,26 @@ inline bool ScanFloatDecimal(const OLECHAR* text, float* value) {
     const OLECHAR* p = text;
     while (IsWideSpace(*p)) ++p;
 
-    // The number is handed to strtod as "<sign><digits>e<exponent>", which
-    // has no decimal point and so cannot depend on the C locale.
+    // Numbers of up to 19 significant digits are kept as an integer too,
+    // for ExactDecimalToDouble. Any other number is handed to strtod as
+    // "<sign><digits>e<exponent>", which has no decimal point and so cannot
+    // depend on the C locale.
     // More significant digits than a double can ever need are cut; a sticky
     // "1" in place of the cut ones keeps the rounding direction.
     constexpr int kMaxDigits = 800;
+    constexpr int kMaxIntegerDigits = 19;
     // sign, digits, sticky digit, "e", exponent sign, exponent, terminator
     char narrow[1 + kMaxDigits + 1 + 1 + 1 + 7 + 1];
     int length = 0;
+    bool negative = false;
     if (*p == L'+' || *p == L'-') {
-        if (*p == L'-') narrow[length++] = '-';
+        negative = *p == L'-';
+        if (negative) narrow[length++] = '-';
         ++p;
     }
     long long exponent = 0;  // of the last digit kept
     int digits = 0;          // significant digits kept
+    unsigned long long integer = 0;  // the first kMaxIntegerDigits of them
     bool sawDigit = false;
     bool cutNonZero = false;
     auto take = [&](OLECHAR c, bool fraction) {
@@ -143,6 +215,7 @@ inline bool ScanFloatDecimal(const OLECHAR* text, float* value) {
         }
         if (digits < kMaxDigits) {
             narrow[length++] = static_cast<char>('0' + (c - L'0'));
+            if (digits < kMaxIntegerDigits) integer = integer * 10u + static_cast<unsigned>(c - L'0');
             ++digits;
             if (fraction) --exponent;
         } else {
@@ -185,21 +258,28 @@ inline bool ScanFloatDecimal(const OLECHAR* text, float* value) {
     // Beyond these the result is 0 or infinity whatever the digits.
     if (exponent > 1000000) exponent = 1000000;
     if (exponent < -1000000) exponent = -1000000;
-    narrow[length++] = 'e';
-    if (exponent < 0) {
-        narrow[length++] = '-';
-        exponent = -exponent;
-    }
-    char reversed[8];
-    int n = 0;
-    do {
-        reversed[n++] = static_cast<char>('0' + exponent % 10);
-        exponent /= 10;
-    } while (exponent != 0);
-    while (n > 0) narrow[length++] = reversed[--n];
-    narrow[length] = '\0';
 
-    const double d = std::strtod(narrow, nullptr);
+    double d;
+    if (digits <= kMaxIntegerDigits &&
+        decimal_detail::ExactDecimalToDouble(integer, exponent, &d)) {
+        if (negative) d = -d;
+    } else {
+        narrow[length++] = 'e';
+        if (exponent < 0) {
+            narrow[length++] = '-';
+            exponent = -exponent;
+        }
+        char reversed[8];
+        int n = 0;
+        do {
+            reversed[n++] = static_cast<char>('0' + exponent % 10);
+            exponent /= 10;
+        } while (exponent != 0);
+        while (n > 0) narrow[length++] = reversed[--n];
+        narrow[length] = '\0';
+        d = std::strtod(narrow, nullptr);
+    }
+
     // Rounding to float by hand beyond its range: converting an
     // unrepresentable double is undefined. The halfway point between
     // FLT_MAX and 2^128 rounds to even, which is infinity.

@@ -5,6 +5,12 @@
 //   -paramType F L S -params "2.5" "3" "two words"
 // All text handling works in place or in fixed-size stack buffers; the only
 // allocations are the argument array and one BSTR per string argument.
+//
+// Reading a reply is the component's hot path, so a record text is read in
+// one pass that notes where each key first stands; every finder is then
+// handed the text from that place on. A finder's value depends only on the
+// characters from the key's first place onwards, so it comes out exactly as
+// if the finder had searched the whole text itself.
 #include "eventlog/COrvEventLog.h"
 #include "eventlog/OrvDecimal.h"
 #include "eventlog/OrvWideText.h"
@@ -43,23 +49,90 @@ const TypeWord kTypeWords[] = {
 
 inline OLECHAR AsciiLower(OLECHAR c) { return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c; }
 
+// orv::IsWideSpace, answered here for the printable ASCII characters that
+// make up nearly every record text.
+inline bool IsSpace(OLECHAR c) {
+    if (c > L' ' && c < 0x7F) return false;
+    return c == L' ' || orv::IsWideSpace(c);
+}
+
+// Whether key stands at p, A-Z matching a-z. The key holds no null, so the
+// text's terminator ends the compare.
+inline bool KeyStandsAt(const OLECHAR* p, const OLECHAR* key) {
+    for (; *key; ++p, ++key) {
+        if (AsciiLower(*p) != AsciiLower(*key)) return false;
+    }
+    return true;
+}
+
 // The first place where key stands in text, A-Z matching a-z; null when
 // there is none or the key is empty. Nothing is asked of the characters
 // around the place, so a key also matches the start of a longer word.
 const OLECHAR* FindKey(const OLECHAR* text, const OLECHAR* key) {
     if (!text || !key || !*key) return nullptr;
     for (const OLECHAR* place = text; *place; ++place) {
-        const OLECHAR* t = place;
-        const OLECHAR* k = key;
-        // The key holds no null, so the text's terminator ends the compare.
-        while (*k && AsciiLower(*t) == AsciiLower(*k)) {
-            ++t;
-            ++k;
-        }
-        if (!*k) return place;
+        if (KeyStandsAt(place, key)) return place;
     }
     return nullptr;
 }
+
+// The keys of a record text, in the order in which ParseElogMsg reads them.
+enum RecordKey { kType, kSqn, kDomain, kNumber, kTimeStamp, kParamType, kParams, kKeyCount };
+constexpr const OLECHAR* kKeyWords[kKeyCount] = {
+    L"-Type", L"-SQN", L"-Domain", L"-Number", L"-TimeStamp", L"-paramType", L"-params",
+};
+// KeyPlaces tells the keys apart by the letter after the dash.
+constexpr bool LetterAfterDash(RecordKey key, OLECHAR lower, OLECHAR upper) {
+    return kKeyWords[key][0] == L'-' && (kKeyWords[key][1] == lower || kKeyWords[key][1] == upper);
+}
+static_assert(LetterAfterDash(kType, L't', L'T') && LetterAfterDash(kTimeStamp, L't', L'T') &&
+                  LetterAfterDash(kSqn, L's', L'S') && LetterAfterDash(kDomain, L'd', L'D') &&
+                  LetterAfterDash(kNumber, L'n', L'N') && LetterAfterDash(kParamType, L'p', L'P') &&
+                  LetterAfterDash(kParams, L'p', L'P'),
+              "KeyPlaces dispatches on these letters");
+
+// Where each key first stands in a record text, found in one pass: each key
+// begins with a dash, so only the dashes are candidate places, and the
+// letter after the dash tells which keys can stand there. A key that does
+// not occur gets the empty text, in which its finder fails just as it would
+// in the whole record text.
+class KeyPlaces {
+public:
+    explicit KeyPlaces(const OLECHAR* text) {
+        for (const OLECHAR*& place : places_) place = nullptr;
+        missing_ = kKeyCount;
+        for (const OLECHAR* p = std::wcschr(text, L'-'); p && missing_ > 0;
+             p = std::wcschr(p + 1, L'-')) {
+            switch (AsciiLower(p[1])) {
+                case L't':
+                    Try(p, kType);
+                    Try(p, kTimeStamp);
+                    break;
+                case L's': Try(p, kSqn); break;
+                case L'd': Try(p, kDomain); break;
+                case L'n': Try(p, kNumber); break;
+                case L'p':
+                    Try(p, kParamType);
+                    Try(p, kParams);
+                    break;
+                default: break;
+            }
+        }
+    }
+
+    const OLECHAR* TextFrom(RecordKey key) const { return places_[key] ? places_[key] : L""; }
+
+private:
+    void Try(const OLECHAR* p, RecordKey key) {
+        if (!places_[key] && KeyStandsAt(p, kKeyWords[key])) {
+            places_[key] = p;
+            --missing_;
+        }
+    }
+
+    const OLECHAR* places_[kKeyCount];
+    int missing_;
+};
 
 // The first quotation mark after the key's place; null when there is none,
 // or when more than kMaxKeyStretch characters stand between the place and
@@ -140,23 +213,29 @@ HRESULT COrvEventLog::ParseElogMsg(OrvElogMsg* pMsg, const OLECHAR* text) {
     pMsg->sequenceNumber = 1;
     pMsg->arguments = nullptr;
 
+    const KeyPlaces places(text);
     OLECHAR value[kMaxValueLength + 1];
-    if (FindQuotedValue(text, L"-Type", value, kMaxValueLength + 1) == S_OK) {
+    if (FindQuotedValue(places.TextFrom(kType), kKeyWords[kType], value, kMaxValueLength + 1) ==
+        S_OK) {
         for (const TypeWord& t : kTypeWords) {
             if (std::wcscmp(value, t.word) == 0) pMsg->type = t.type;
         }
     }
-    if (FindPlainValue(text, L"-SQN", value, kMaxValueLength + 1) == S_OK) {
+    if (FindPlainValue(places.TextFrom(kSqn), kKeyWords[kSqn], value, kMaxValueLength + 1) ==
+        S_OK) {
         pMsg->sequenceNumber = orv::ReadUnsignedDecimal(value);
     }
     // Signed numbers, stored bit for bit in unsigned fields.
-    if (FindPlainValue(text, L"-Domain", value, kMaxValueLength + 1) == S_OK) {
+    if (FindPlainValue(places.TextFrom(kDomain), kKeyWords[kDomain], value,
+                       kMaxValueLength + 1) == S_OK) {
         pMsg->id = static_cast<ULONG>(orv::ReadSignedDecimal(value));
     }
-    if (FindPlainValue(text, L"-Number", value, kMaxValueLength + 1) == S_OK) {
+    if (FindPlainValue(places.TextFrom(kNumber), kKeyWords[kNumber], value,
+                       kMaxValueLength + 1) == S_OK) {
         pMsg->number = static_cast<ULONG>(orv::ReadSignedDecimal(value));
     }
-    if (FindPlainValue(text, L"-TimeStamp", value, kMaxValueLength + 1) == S_OK) {
+    if (FindPlainValue(places.TextFrom(kTimeStamp), kKeyWords[kTimeStamp], value,
+                       kMaxValueLength + 1) == S_OK) {
         const unsigned long long seconds = orv::ReadUnsignedDecimal(value);
         const unsigned long long fileTime =
             (seconds + kEpochDifferenceSeconds) * kFileTimeUnitsPerSecond;
@@ -165,10 +244,13 @@ HRESULT COrvEventLog::ParseElogMsg(OrvElogMsg* pMsg, const OLECHAR* text) {
     }
 
     OLECHAR kinds[kMaxParamTypeLength + 1];
-    if (FindPlainValue(text, L"-paramType", kinds, kMaxParamTypeLength + 1) != S_OK) return S_OK;
+    if (FindPlainValue(places.TextFrom(kParamType), kKeyWords[kParamType], kinds,
+                       kMaxParamTypeLength + 1) != S_OK) {
+        return S_OK;
+    }
     // Without a list every argument gets an empty value text.
     OLECHAR list[kMaxListLength + 1];
-    FindQuotedList(text, L"-params", list, kMaxListLength + 1);
+    FindQuotedList(places.TextFrom(kParams), kKeyWords[kParams], list, kMaxListLength + 1);
 
     const std::size_t kindsLength = std::wcslen(kinds);
     ULONG count = 0;
@@ -212,7 +294,7 @@ HRESULT COrvEventLog::FindQuotedValue(const OLECHAR* text, const OLECHAR* key, O
     const OLECHAR* p = FindKeyStretch(place);
     if (!p) return EmptyValue(value, capacity);
     ++p;
-    while (orv::IsWideSpace(*p)) ++p;
+    while (IsSpace(*p)) ++p;
     if (CopyRun(p, value, capacity, [](OLECHAR c) { return c == kQuote; }) == 0) {
         return EmptyValue(value, capacity);
     }
@@ -225,10 +307,10 @@ HRESULT COrvEventLog::FindPlainValue(const OLECHAR* text, const OLECHAR* key, OL
     const OLECHAR* place = FindKey(text, key);
     if (!place) return EmptyValue(value, capacity);
     const OLECHAR* p = place;
-    for (std::size_t word = 0; *p && !orv::IsWideSpace(*p); ++p, ++word) {
+    for (std::size_t word = 0; *p && !IsSpace(*p); ++p, ++word) {
         if (word == kMaxKeyStretch) return EmptyValue(value, capacity);
     }
-    while (orv::IsWideSpace(*p)) ++p;
+    while (IsSpace(*p)) ++p;
     // Found with nothing behind it: an empty value, which converts to 0.
     CopyRun(p, value, capacity, [](OLECHAR c) { return c == kQuote || c == L'-'; });
     return S_OK;

@@ -3,8 +3,9 @@
 // Parsing is all or nothing: a refused script appends no operation and says
 // where it was refused; an accepted one yields only the operations of its
 // mode. A replacement's text never changes how a script reads, so two
-// replacements that are both valid as any kind of value must give the same
-// verdict and the same number of operations.
+// replacements that read the same wherever they stand (the digits 1 and 2:
+// inside a name, a text or a number, next to any other characters) must
+// give the same verdict and the same number of operations.
 #include "framework/OrvRegistrationScript.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInput.h"
@@ -73,13 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const wchar_t* const hostile = L"C:\\Orv '}{ %%\\Event''Log.dll";
     for (OrvRegistrationMode mode : {OrvRegistrationMode::Register, OrvRegistrationMode::Unregister}) {
         Parse(script, hostile, mode);
-        const Outcome decimal = Parse(script, L"17", mode);
-        const Outcome hex = Parse(script, L"0x2A", mode);
-        ORV_FUZZ_CHECK(decimal.hr == hex.hr && decimal.operations == hex.operations,
+        const Outcome one = Parse(script, L"1", mode);
+        const Outcome two = Parse(script, L"2", mode);
+        ORV_FUZZ_CHECK(one.hr == two.hr && one.operations == two.operations,
                        L"the replacement's text changed how the script reads: " + script);
     }
-    const Outcome registering = Parse(script, L"17", OrvRegistrationMode::Register);
-    const Outcome removing = Parse(script, L"17", OrvRegistrationMode::Unregister);
+    const Outcome registering = Parse(script, L"1", OrvRegistrationMode::Register);
+    const Outcome removing = Parse(script, L"1", OrvRegistrationMode::Unregister);
     ORV_FUZZ_CHECK(registering.hr == removing.hr, L"the modes disagree on " + script);
     return 0;
 }

@@ -7,7 +7,9 @@
 // factory. Every result is checked as it comes; at the end every reference
 // count is back, everything is freed and the module can be unloaded.
 //
-// ORV_STRESS_SECONDS sets the time (default 3).
+// ORV_STRESS_SECONDS sets the time (default 3). Each thread also makes a
+// minimum number of rounds, so that a slow run (under valgrind, say) still
+// exercises every role.
 #include "framework/OrvHolders.h"
 #include "tests/reliability/RecordChecks.h"
 #include "tests/reliability/ServerUnderTest.h"
@@ -31,6 +33,7 @@ const wchar_t kLogA[] = L"/stress/EVENTLOGS/A";
 const wchar_t kLogB[] = L"/stress/EVENTLOGS/B";
 const wchar_t kOtherController[] = L"/elsewhere/EVENTLOGS/A";
 constexpr int kThreads = 16;
+constexpr long kMinimumRounds = 48;  // four times through the request mix
 constexpr ULONG kUserDef = 0x5157;
 const wchar_t kClientText[] = L"text set by a client";
 
@@ -271,7 +274,8 @@ protected:
             }
         };
 
-        for (long i = thread; std::chrono::steady_clock::now() < until; ++i) {
+        for (long i = thread; i < thread + kMinimumRounds || std::chrono::steady_clock::now() < until;
+             ++i) {
             HRESULT hr = S_OK;
             LONG n = -1;
             switch (i % 12) {
@@ -404,7 +408,7 @@ protected:
     void Rebinder(std::chrono::steady_clock::time_point until) {
         OrvBstr a = OrvBstr::Copy(kLogA), b = OrvBstr::Copy(kLogB);
         OrvBstr other = OrvBstr::Copy(kOtherController), bad = OrvBstr::Copy(L"/stress/EVENTLOGS");
-        for (long i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        for (long i = 0; i < kMinimumRounds || std::chrono::steady_clock::now() < until; ++i) {
             HRESULT hr;
             switch (i % 8) {
                 case 6:
@@ -426,8 +430,13 @@ protected:
 
     // Takes enumerators that other threads got, clones each, and walks the
     // clone and the original.
+    // Goes on while request threads may still hand out enumerators.
+    bool Producing(std::chrono::steady_clock::time_point until) const {
+        return std::chrono::steady_clock::now() < until || mixersRunning.load() > 0;
+    }
+
     void Walker(std::chrono::steady_clock::time_point until) {
-        while (std::chrono::steady_clock::now() < until) {
+        while (Producing(until)) {
             OrvComPtr<IEnumEvents> e = enumerators.Pop();
             if (!e) {
                 std::this_thread::yield();
@@ -453,7 +462,9 @@ protected:
 
     // References taken and given back from many threads at once.
     void ReferenceStorm(int kind, std::chrono::steady_clock::time_point until) {
-        while (std::chrono::steady_clock::now() < until) {
+        for (long i = 0; kind == 2 ? Producing(until)
+                                   : i < kMinimumRounds || std::chrono::steady_clock::now() < until;
+             ++i) {
             if (kind == 0) {
                 IOrvEventLog* a = accessor.get();
                 for (int k = 0; k < 64; ++k) STRESS_CHECK(a->AddRef() >= 2, "accessor AddRef");
@@ -496,6 +507,7 @@ protected:
     OrvComPtr<IClassFactory> factory;
     OrvComPtr<IOrvEventLog> accessor;
     EnumeratorQueue enumerators;
+    std::atomic<int> mixersRunning{0};
     Counters counters;
     orvcheck::LiveBlocks blocksAtStart;
 };
@@ -509,11 +521,13 @@ TEST_F(Stress, SixteenThreadsOnOneAccessor) {
     // enumerators, 3 reference storms (on the accessor, the class factory and
     // queued enumerators, which the storm hands on to the walkers).
     std::vector<std::thread> threads;
+    mixersRunning = 10;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([this, t, until] {
             CoInitializeEx(nullptr, COINIT_MULTITHREADED);
             if (t < 10) {
                 RequestMix(t, until);
+                --mixersRunning;
             } else if (t == 10) {
                 Rebinder(until);
             } else if (t < 13) {

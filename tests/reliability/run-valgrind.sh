@@ -6,21 +6,26 @@
 #
 #   run-valgrind.sh <bin folder of a native build without sanitizers>
 #
-# The stress test runs at a tenth of its size (ORV_STRESS_SCALE): memcheck
+# The stress test runs for one second (ORV_STRESS_SECONDS): memcheck
 # serialises threads, and the point here is what each operation frees, not
 # how many run. Exit status 0 when every executable was clean.
+#
+# glibc is asked not to pick its AVX2 string functions: this valgrind does
+# not replace wmemcmp, and the AVX2 one reads whole 32-byte blocks past the
+# end of a string (harmless, never across a page), which memcheck reports
+# as invalid reads in every std::wstring comparison.
 set -u
 
 bin=${1:?usage: $0 <bin folder>}
 logs="$bin/../valgrind-logs"
 mkdir -p "$logs"
 status=0
-for test in "$bin"/orv_*_tests; do
+for test in "$bin"/*_tests; do
     [ -x "$test" ] || continue
     name=$(basename "$test")
     log="$logs/$name.log"
     start=$(date +%s)
-    ORV_STRESS_SCALE=10 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+    ORV_STRESS_SECONDS=1 GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
         --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
         --fair-sched=yes --num-callers=30 --log-file="$log" "$test" >"$log.out" 2>&1
     rc=$?

@@ -13,14 +13,14 @@ enum class OptionId {
     Timeout, Fifo, Lifo, Batch, After, Max, Type, Format, All, For, Count, Simulate
 };
 
-struct OptionSpec {
+struct OptionDefinition {
     const char* name;
     OptionId id;
     bool takesValue;
     unsigned commands;  // the commands that accept it
 };
 
-const OptionSpec kOptions[] = {
+const OptionDefinition kOptions[] = {
     {"--timeout", OptionId::Timeout, true, kEveryCommand},
     {"--fifo", OptionId::Fifo, false, Bit(Command::List)},
     {"--lifo", OptionId::Lifo, false, Bit(Command::List)},
@@ -43,9 +43,9 @@ const struct {
     {"list", Command::List},   {"clear", Command::Clear}, {"follow", Command::Follow},
 };
 
-const OptionSpec* FindOption(const std::string& name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (name == spec.name) return &spec;
+const OptionDefinition* FindOption(const std::string& name) {
+    for (const OptionDefinition& definition : kOptions) {
+        if (name == definition.name) return &definition;
     }
     return nullptr;
 }
@@ -73,7 +73,7 @@ bool ReadUnsigned(const std::string& text, unsigned long long max, unsigned long
 }
 
 struct GivenOption {
-    const OptionSpec* spec;
+    const OptionDefinition* definition;
     std::string value;
 };
 
@@ -112,7 +112,7 @@ bool ReadTypeList(const std::string& text, TypeFilter* filter) {
 std::string Apply(const GivenOption& given, Options* options) {
     const std::string& v = given.value;
     unsigned long long n = 0;
-    switch (given.spec->id) {
+    switch (given.definition->id) {
         case OptionId::Timeout:
             if (!ReadUnsigned(v, 4294967295ull, &n) || n == 0) {
                 return "--timeout needs a number of milliseconds from 1 to 4294967295, not " +
@@ -188,7 +188,7 @@ std::string Apply(const GivenOption& given, Options* options) {
             options->simulateRate = static_cast<ULONG>(n);
             return {};
     }
-    return "unhandled option " + std::string(given.spec->name);
+    return "unhandled option " + std::string(given.definition->name);
 }
 
 }  // namespace
@@ -231,19 +231,19 @@ CommandLine Parse(const std::vector<std::string>& args) {
         if (!firstProblem.empty()) continue;
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const OptionSpec* spec = FindOption(name);
-        if (!spec) {
+        const OptionDefinition* definition = FindOption(name);
+        if (!definition) {
             firstProblem = "unknown option " + Quoted(name);
             continue;
         }
-        GivenOption option{spec, {}};
+        GivenOption option{definition, {}};
         if (equals != std::string::npos) {
-            if (!spec->takesValue) {
+            if (!definition->takesValue) {
                 firstProblem = name + " takes no value";
                 continue;
             }
             option.value = arg.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (definition->takesValue) {
             if (i + 1 >= args.size()) {
                 firstProblem = name + " needs a value";
                 continue;
@@ -281,17 +281,19 @@ CommandLine Parse(const std::vector<std::string>& args) {
     line.options.command = *command;
     std::vector<OptionId> seen;
     for (const GivenOption& option : given) {
-        if (!(option.spec->commands & Bit(*command))) {
-            return Usage(std::string(option.spec->name) + " is not an option of " +
+        if (!(option.definition->commands & Bit(*command))) {
+            return Usage(std::string(option.definition->name) + " is not an option of " +
                          CommandName(*command));
         }
         for (OptionId id : seen) {
-            if (id == option.spec->id) return Usage(std::string(option.spec->name) + " is given twice");
-            const bool modes = (id == OptionId::Fifo && option.spec->id == OptionId::Lifo) ||
-                               (id == OptionId::Lifo && option.spec->id == OptionId::Fifo);
+            if (id == option.definition->id) {
+                return Usage(std::string(option.definition->name) + " is given twice");
+            }
+            const bool modes = (id == OptionId::Fifo && option.definition->id == OptionId::Lifo) ||
+                               (id == OptionId::Lifo && option.definition->id == OptionId::Fifo);
             if (modes) return Usage("--fifo and --lifo exclude each other");
         }
-        seen.push_back(option.spec->id);
+        seen.push_back(option.definition->id);
         std::string problem = Apply(option, &line.options);
         if (!problem.empty()) return Usage(std::move(problem));
     }

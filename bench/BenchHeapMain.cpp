@@ -1,0 +1,113 @@
+// orv_bench_heap: the peak heap of one UnpackEnumEvents call against the
+// memory that the records it makes occupy, for replies of 10, 1,000 and
+// 100,000 records. The records' memory is what the call leaves allocated
+// once the enumerator object itself is taken off: the record array, the
+// argument blocks and the string BSTRs, as the heap holds them. A copy of
+// the whole reply, or an allocation per character, would show as a peak
+// well above it.
+#include "bench/BenchHeapCounter.h"
+#include "bench/BenchReplies.h"
+#include "enum/OrvElogArgumentKind.h"
+#include "enum/OrvEventEnum.h"
+#include "eventlog/COrvEventLog.h"
+#include "framework/CComObject.h"
+#include "framework/OrvHolders.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr double kTarget = 1.1;
+const std::size_t kSizes[] = {10, 1000, 100000};
+
+// The bytes the records ask for, without the allocator's overhead: the
+// array with its spare slot, the argument blocks and the BSTRs (length
+// prefix, characters, terminator).
+unsigned long long PayloadBytes(const OrvElogMsg* records, std::size_t count) {
+    unsigned long long bytes = (count + 1) * sizeof(OrvElogMsg);
+    for (std::size_t i = 0; i < count; ++i) {
+        const OrvElogMsg& r = records[i];
+        if (!r.arguments) continue;
+        bytes += r.noArgs * sizeof(OrvElogArgument);
+        for (ULONG a = 0; a < r.noArgs; ++a) {
+            if (OrvArgumentKind(r.arguments[a]) != ElogStr || !r.arguments[a].theArg.argStr) continue;
+            bytes += sizeof(DWORD) + (SysStringLen(r.arguments[a].theArg.argStr) + 1) * sizeof(OLECHAR);
+        }
+    }
+    return bytes;
+}
+
+// The heap that one enumerator object takes, without records.
+long long EnumeratorObjectBytes() {
+    orvbench::heap::StartCounting();
+    CComObject<OrvEventEnum>* enumerator = nullptr;
+    if (FAILED(OrvCreateEventEnum(&enumerator))) return 0;
+    const long long bytes = orvbench::heap::Now().live;
+    delete enumerator;
+    orvbench::heap::StopCounting();
+    return bytes;
+}
+
+}  // namespace
+
+int main() {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
+    int notMet = 0;
+    {
+        CComObject<COrvEventLog>* object = nullptr;
+        OrvComPtr<IOrvEventLog> accessor;
+        if (FAILED(CComObject<COrvEventLog>::CreateInstance(&object))) return 2;
+        object->QueryInterface(IID_IOrvEventLog, accessor.put_void());
+        const long long enumeratorBytes = EnumeratorObjectBytes();
+
+        std::printf("Peak heap of UnpackEnumEvents against the records' own memory\n");
+        std::printf("  %9s %12s %12s %12s %12s %12s %7s  %s\n", "records", "reply bytes",
+                    "payload", "records", "peak", "left after", "ratio", "target");
+        for (std::size_t n : kSizes) {
+            const std::wstring text = orvbench::BenchReply(n);
+            OrvVariant reply;
+            reply.get()->vt = VT_BSTR;
+            reply.get()->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+
+            OrvRetrievalParams params = {};
+            orvbench::heap::StartCounting();
+            IEnumEvents* raw = nullptr;
+            const HRESULT hr = accessor->UnpackEnumEvents(reply.get(), &params, &raw);
+            const orvbench::heap::Figures during = orvbench::heap::Now();
+            OrvComPtr<IEnumEvents> enumerator = OrvComPtr<IEnumEvents>::Attach(raw);
+            if (hr != S_OK) {
+                orvbench::heap::StopCounting();
+                std::printf("  %9zu UnpackEnumEvents failed: 0x%08lX\n", n,
+                            static_cast<unsigned long>(hr));
+                ++notMet;
+                continue;
+            }
+            OrvComPtr<IOrvEnumInternal> internal;
+            enumerator->QueryInterface(IID_IOrvEnumInternal, internal.put_void());
+            ULONG held = 0;
+            OrvElogMsg* records = nullptr;
+            internal->GetElems(&held, &records);
+            internal.reset();
+            const unsigned long long payload = PayloadBytes(records, held);
+            enumerator.reset();
+            const orvbench::heap::Figures after = orvbench::heap::StopCounting();
+
+            const long long own = during.live - enumeratorBytes;
+            const double ratio = static_cast<double>(during.peak) / static_cast<double>(own);
+            const bool met = ratio <= kTarget;
+            if (!met) ++notMet;
+            std::printf("  %9zu %12zu %12llu %12lld %12lld %12lld %7.3f  at most %.1f: %s\n", n,
+                        text.size() * sizeof(OLECHAR), payload, own, during.peak, after.live,
+                        ratio, kTarget, met ? "met" : "NOT MET");
+        }
+        std::printf("  (records: the heap the call leaves allocated, less the enumerator object of "
+                    "%lld bytes;\n   payload: the bytes the records ask for, without the "
+                    "allocator's overhead;\n   left after: the heap still allocated once the "
+                    "enumerator is released)\n",
+                    enumeratorBytes);
+    }
+    std::printf("\n%s\n", notMet == 0 ? "Peak heap target met." : "Peak heap target NOT met.");
+    CoUninitialize();
+    return 0;
+}

@@ -1,0 +1,64 @@
+// orv_bench: the hot paths of the component beside their floors, in one
+// run, with the summary of ratios and targets. Always exits 0 when the
+// benchmarks ran: a target not met is reported, not a build failure.
+//
+//   orv_bench [--repetitions=<n>] [--min-seconds=<s>] [Google Benchmark flags]
+#include "bench/BenchCases.h"
+#include "bench/BenchInputs.h"
+#include "bench/BenchSummary.h"
+#include "platform/OrvPlatform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kDefaultRepetitions = 5;
+constexpr double kDefaultMinSeconds = 0.1;
+
+// Takes our own options out of argv before Google Benchmark sees it.
+void TakeOptions(int* argc, char** argv, int* repetitions, double* minSeconds) {
+    int kept = 1;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], "--repetitions=", 14) == 0) {
+            *repetitions = std::atoi(argv[i] + 14);
+        } else if (std::strncmp(argv[i], "--min-seconds=", 14) == 0) {
+            *minSeconds = std::atof(argv[i] + 14);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    *argc = kept;
+    if (*repetitions < 1) *repetitions = 1;
+    if (*minSeconds <= 0) *minSeconds = kDefaultMinSeconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int repetitions = kDefaultRepetitions;
+    double minSeconds = kDefaultMinSeconds;
+    TakeOptions(&argc, argv, &repetitions, &minSeconds);
+    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Every input is made before the first measurement, so that no
+    // benchmark's first repetition pays for building a reply.
+    for (std::size_t n : orvbench::ReplySizes()) orvbench::InputFor(n);
+    orvbench::RegisterBenchCases(repetitions, minSeconds);
+
+    orvbench::CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int notMet = orvbench::PrintSummary(reporter.Medians());
+    std::printf("\n%s\n", notMet == 0 ? "All targets met." : "Some targets are not met (see above).");
+    benchmark::Shutdown();
+
+    orvbench::ReleaseInputs();
+    CoUninitialize();
+    return 0;
+}

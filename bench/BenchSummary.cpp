@@ -1,0 +1,107 @@
+#include "bench/BenchSummary.h"
+
+#include "bench/BenchCases.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace orvbench {
+
+namespace {
+
+double Nanoseconds(double value, benchmark::TimeUnit unit) {
+    switch (unit) {
+        case benchmark::kSecond: return value * 1e9;
+        case benchmark::kMillisecond: return value * 1e6;
+        case benchmark::kMicrosecond: return value * 1e3;
+        default: return value;
+    }
+}
+
+std::string Key(const std::string& name, std::size_t records) {
+    return name + "/" + std::to_string(records);
+}
+
+// Nanoseconds per record of a benchmark, or NaN when it did not run.
+double PerRecord(const std::map<std::string, double>& medians, const std::string& name,
+                 std::size_t records, bool perRecord) {
+    const auto it = medians.find(Key(name, perRecord ? records : 1));
+    if (it == medians.end()) return std::nan("");
+    return it->second / static_cast<double>(perRecord ? records : 1);
+}
+
+struct Target {
+    std::string text;
+    double value;
+    double limit;
+};
+
+void PrintTarget(const Target& t, int* notMet) {
+    const bool met = !std::isnan(t.value) && t.value <= t.limit;
+    if (!met) ++*notMet;
+    std::printf("  %-66s %7.3f  (at most %.2f)  %s\n", t.text.c_str(), t.value, t.limit,
+                met ? "met" : "NOT MET");
+}
+
+}  // namespace
+
+void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        if (run.error_occurred || run.run_type != Run::RT_Aggregate ||
+            run.aggregate_name != "median") {
+            continue;
+        }
+        medians_[run.run_name.function_name + "/" + run.run_name.args] =
+            Nanoseconds(run.GetAdjustedRealTime(), run.time_unit);
+    }
+}
+
+int PrintSummary(const std::map<std::string, double>& medians) {
+    std::printf("\nBenchmarks beside their floors (median of the repetitions, real time)\n");
+    std::printf("  %-20s %9s %14s %14s %8s\n", "benchmark", "records", "ns/record",
+                "floor ns/rec", "ratio");
+    for (const BenchPair& pair : BenchPairs()) {
+        const std::vector<std::size_t> sizes =
+            pair.perRecord ? ReplySizes() : std::vector<std::size_t>{1};
+        for (std::size_t n : sizes) {
+            const double t = PerRecord(medians, pair.name, n, pair.perRecord);
+            const double f = PerRecord(medians, pair.floorName, n, pair.perRecord);
+            std::printf("  %-20s %9zu %14.1f %14.1f %8.2f\n", pair.name.c_str(), n, t, f, t / f);
+        }
+    }
+    std::printf("\nFloors\n");
+    for (const BenchPair& pair : BenchPairs()) {
+        std::printf("  %-24s %s\n", pair.floorName.c_str(), pair.floorText.c_str());
+    }
+
+    auto ratio = [&](const std::string& name, const std::string& floorName, std::size_t n) {
+        return PerRecord(medians, name, n, true) / PerRecord(medians, floorName, n, true);
+    };
+    auto scale = [&](const std::string& name) {
+        return std::fabs(PerRecord(medians, name, 100000, true) /
+                             PerRecord(medians, name, 1000, true) -
+                         1.0);
+    };
+    std::printf("\nTargets (ratios of this run)\n");
+    int notMet = 0;
+    const Target targets[] = {
+        {"UnpackEnumEvents / floor, per record, at 1,000 records",
+         ratio("UnpackEnumEvents", "UnpackEnumEvents_floor", 1000), 2.0},
+        {"UnpackEnumEvents / floor, per record, at 100,000 records",
+         ratio("UnpackEnumEvents", "UnpackEnumEvents_floor", 100000), 2.0},
+        {"RemNext with the caller's frees / floor, at 10 records",
+         ratio("RemNext", "RemNext_floor", 10), 1.5},
+        {"RemNext with the caller's frees / floor, at 1,000 records",
+         ratio("RemNext", "RemNext_floor", 1000), 1.5},
+        {"RemNext with the caller's frees / floor, at 100,000 records",
+         ratio("RemNext", "RemNext_floor", 100000), 1.5},
+        {"UnpackEnumEvents: |ns/record at 100,000 / at 1,000 - 1|", scale("UnpackEnumEvents"),
+         0.2},
+        {"RemNext: |ns/record at 100,000 / at 1,000 - 1|", scale("RemNext"), 0.2},
+    };
+    for (const Target& t : targets) PrintTarget(t, &notMet);
+    return notMet;
+}
+
+}  // namespace orvbench
