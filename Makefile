@@ -11,6 +11,9 @@
 #   make build           configure and build every preset, no tests
 #   make build-<preset>
 #   make deps            install what is missing, nothing else
+#   make demo            build the win32 build and run a short orvlog session
+#                        against the controller simulator in a private Wine
+#                        prefix (build/demo/wineprefix)
 #   make clean           remove build/ (stopping the win32 Wine prefix first)
 #
 #   make fuzz            build the fuzz targets and fuzz each of them in turn;
@@ -31,7 +34,7 @@ CMAKE     ?= cmake
 CTEST     ?= ctest
 
 .DEFAULT_GOAL := test
-.PHONY: test build deps clean fuzz valgrind \
+.PHONY: test build deps clean demo fuzz valgrind \
         $(addprefix test-,$(PRESETS)) $(addprefix build-,$(PRESETS))
 
 deps:
@@ -93,10 +96,13 @@ $(addprefix test-,$(PRESETS)): test-%: $(PRESET_PREREQ)
 $(addprefix build-,$(PRESETS)): build-%: $(PRESET_PREREQ)
 	@$(call orv_stages,$*,configure build)
 
+demo:
+	@JOBS=$(JOBS) scripts/demo.sh
+
 clean:
-	@if [ -d "$(BUILD_DIR)/win32/wineprefix" ]; then \
-	  sh cmake/wine-prefix.sh cleanup "$(CURDIR)/$(BUILD_DIR)/win32/wineprefix"; \
-	fi
+	@for p in "$(BUILD_DIR)/win32/wineprefix" "$(BUILD_DIR)/demo/wineprefix"; do \
+	  if [ -d "$$p" ]; then sh cmake/wine-prefix.sh cleanup "$(CURDIR)/$$p"; fi; \
+	done
 	rm -rf $(BUILD_DIR)
 
 # ---------------------------------------------------------------------------

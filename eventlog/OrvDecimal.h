@@ -14,6 +14,13 @@
 
 namespace orv {
 
+// IsWideSpace, answered inline for the printable ASCII characters that make
+// up nearly every record text.
+inline bool IsWideSpaceQuick(OLECHAR c) {
+    if (c > L' ' && c < 0x7F) return false;
+    return c == L' ' || IsWideSpace(c);
+}
+
 namespace decimal_detail {
 
 // Saturation point of a magnitude: anything beyond 32 bits is out of range
@@ -42,21 +49,22 @@ inline int WideDigitValue(OLECHAR c) {
 }
 
 // Sign and magnitude of a string-to-number field: white space skipped, one
-// optional sign, then digits. No digits gives a zero magnitude.
+// optional sign, then digits. No digits gives a zero magnitude. Reading
+// stops at limit as at a terminator (limit null: only the terminator).
 struct WideNumber {
     bool negative = false;
     unsigned long long magnitude = 0;  // saturated at kBeyond32Bits
 };
 
-inline WideNumber ReadWideNumber(const OLECHAR* p) {
+inline WideNumber ReadWideNumber(const OLECHAR* p, const OLECHAR* limit = nullptr) {
     WideNumber n;
     if (!p) return n;
-    while (IsWideSpace(*p)) ++p;
-    if (*p == L'+' || *p == L'-') {
+    while (p != limit && IsWideSpaceQuick(*p)) ++p;
+    if (p != limit && (*p == L'+' || *p == L'-')) {
         n.negative = *p == L'-';
         ++p;
     }
-    for (int d; (d = WideDigitValue(*p)) >= 0; ++p) {
+    for (int d; p != limit && (d = WideDigitValue(*p)) >= 0; ++p) {
         n.magnitude = n.magnitude * 10u + static_cast<unsigned>(d);
         if (n.magnitude > kBeyond32Bits) n.magnitude = kBeyond32Bits;
     }
@@ -68,8 +76,9 @@ inline WideNumber ReadWideNumber(const OLECHAR* p) {
 // text as wcstoul(text, nullptr, 10) reads it on 32-bit Windows: a magnitude
 // beyond 32 bits is 4294967295, and a minus sign then negates modulo 2^32
 // ("-5" is 4294967291, "-4294967296" is 1). No digits give 0.
-inline ULONG ReadUnsignedDecimal(const OLECHAR* text) {
-    const decimal_detail::WideNumber n = decimal_detail::ReadWideNumber(text);
+// The characters before limit are read as if limit held the terminator.
+inline ULONG ReadUnsignedDecimal(const OLECHAR* text, const OLECHAR* limit = nullptr) {
+    const decimal_detail::WideNumber n = decimal_detail::ReadWideNumber(text, limit);
     const ULONG magnitude =
         n.magnitude > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(n.magnitude);
     return n.negative ? 0u - magnitude : magnitude;
@@ -77,8 +86,8 @@ inline ULONG ReadUnsignedDecimal(const OLECHAR* text) {
 
 // text as wcstol(text, nullptr, 10) reads it on 32-bit Windows: clamped to
 // 2147483647 and -2147483648. No digits give 0.
-inline LONG ReadSignedDecimal(const OLECHAR* text) {
-    const decimal_detail::WideNumber n = decimal_detail::ReadWideNumber(text);
+inline LONG ReadSignedDecimal(const OLECHAR* text, const OLECHAR* limit = nullptr) {
+    const decimal_detail::WideNumber n = decimal_detail::ReadWideNumber(text, limit);
     if (n.negative) {
         return n.magnitude >= 0x80000000ull ? static_cast<LONG>(-2147483647 - 1)
                                             : -static_cast<LONG>(n.magnitude);
@@ -95,7 +104,7 @@ inline bool ScanLongDecimal(const OLECHAR* text, LONG* value) {
     *value = 0;
     if (!text) return false;
     const OLECHAR* p = text;
-    while (IsWideSpace(*p)) ++p;
+    while (IsWideSpaceQuick(*p)) ++p;
     bool negative = false;
     if (*p == L'+' || *p == L'-') {
         negative = *p == L'-';
@@ -183,7 +192,7 @@ inline bool ScanFloatDecimal(const OLECHAR* text, float* value) {
     *value = 0.0f;
     if (!text) return false;
     const OLECHAR* p = text;
-    while (IsWideSpace(*p)) ++p;
+    while (IsWideSpaceQuick(*p)) ++p;
 
     // Numbers of up to 19 significant digits are kept as an integer too,
     // for ExactDecimalToDouble. Any other number is handed to strtod as

@@ -6,11 +6,13 @@
 // All text handling works in place or in fixed-size stack buffers; the only
 // allocations are the argument array and one BSTR per string argument.
 //
-// Reading a reply is the component's hot path, so a record text is read in
-// one pass that notes where each key first stands; every finder is then
-// handed the text from that place on. A finder's value depends only on the
-// characters from the key's first place onwards, so it comes out exactly as
-// if the finder had searched the whole text itself.
+// Reading a reply is the component's hot path, and a finder that looks for
+// its key from the first character, once per key, reads a record many times
+// over. ParseElogMsg therefore reads a record in one pass that notes where
+// each key first stands, and takes each value from that place with the
+// rules of the finder of its form; a value depends only on the characters
+// from its key's first place onwards, so it comes out as the finder gives
+// it. The finders themselves stay as they are for their own callers.
 #include "eventlog/COrvEventLog.h"
 #include "eventlog/OrvDecimal.h"
 #include "eventlog/OrvWideText.h"
@@ -39,35 +41,29 @@ constexpr unsigned long long kFileTimeUnitsPerSecond = 10000000ull;
 
 struct TypeWord {
     const OLECHAR* word;
+    std::size_t length;
     OrvElogType type;
 };
 const TypeWord kTypeWords[] = {
-    {L"Error", ElogError},
-    {L"Warning", ElogWarning},
-    {L"State Change", ElogStateChange},
+    {L"Error", 5, ElogError},
+    {L"Warning", 7, ElogWarning},
+    {L"State Change", 12, ElogStateChange},
 };
 
 inline OLECHAR AsciiLower(OLECHAR c) { return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c; }
-
-// orv::IsWideSpace, answered here for the printable ASCII characters that
-// make up nearly every record text.
-inline bool IsSpace(OLECHAR c) {
-    if (c > L' ' && c < 0x7F) return false;
-    return c == L' ' || orv::IsWideSpace(c);
-}
 
 // Whether key stands at p, A-Z matching a-z. The key holds no null, so the
 // text's terminator ends the compare.
 inline bool KeyStandsAt(const OLECHAR* p, const OLECHAR* key) {
     for (; *key; ++p, ++key) {
-        if (AsciiLower(*p) != AsciiLower(*key)) return false;
+        if (*p != *key && AsciiLower(*p) != AsciiLower(*key)) return false;
     }
     return true;
 }
 
-// The first place where key stands in text, A-Z matching a-z; null when
-// there is none or the key is empty. Nothing is asked of the characters
-// around the place, so a key also matches the start of a longer word.
+// The first place where key stands in text; null when there is none or the
+// key is empty. Nothing is asked of the characters around the place, so a
+// key also matches the start of a longer word.
 const OLECHAR* FindKey(const OLECHAR* text, const OLECHAR* key) {
     if (!text || !key || !*key) return nullptr;
     for (const OLECHAR* place = text; *place; ++place) {
@@ -75,64 +71,6 @@ const OLECHAR* FindKey(const OLECHAR* text, const OLECHAR* key) {
     }
     return nullptr;
 }
-
-// The keys of a record text, in the order in which ParseElogMsg reads them.
-enum RecordKey { kType, kSqn, kDomain, kNumber, kTimeStamp, kParamType, kParams, kKeyCount };
-constexpr const OLECHAR* kKeyWords[kKeyCount] = {
-    L"-Type", L"-SQN", L"-Domain", L"-Number", L"-TimeStamp", L"-paramType", L"-params",
-};
-// KeyPlaces tells the keys apart by the letter after the dash.
-constexpr bool LetterAfterDash(RecordKey key, OLECHAR lower, OLECHAR upper) {
-    return kKeyWords[key][0] == L'-' && (kKeyWords[key][1] == lower || kKeyWords[key][1] == upper);
-}
-static_assert(LetterAfterDash(kType, L't', L'T') && LetterAfterDash(kTimeStamp, L't', L'T') &&
-                  LetterAfterDash(kSqn, L's', L'S') && LetterAfterDash(kDomain, L'd', L'D') &&
-                  LetterAfterDash(kNumber, L'n', L'N') && LetterAfterDash(kParamType, L'p', L'P') &&
-                  LetterAfterDash(kParams, L'p', L'P'),
-              "KeyPlaces dispatches on these letters");
-
-// Where each key first stands in a record text, found in one pass: each key
-// begins with a dash, so only the dashes are candidate places, and the
-// letter after the dash tells which keys can stand there. A key that does
-// not occur gets the empty text, in which its finder fails just as it would
-// in the whole record text.
-class KeyPlaces {
-public:
-    explicit KeyPlaces(const OLECHAR* text) {
-        for (const OLECHAR*& place : places_) place = nullptr;
-        missing_ = kKeyCount;
-        for (const OLECHAR* p = std::wcschr(text, L'-'); p && missing_ > 0;
-             p = std::wcschr(p + 1, L'-')) {
-            switch (AsciiLower(p[1])) {
-                case L't':
-                    Try(p, kType);
-                    Try(p, kTimeStamp);
-                    break;
-                case L's': Try(p, kSqn); break;
-                case L'd': Try(p, kDomain); break;
-                case L'n': Try(p, kNumber); break;
-                case L'p':
-                    Try(p, kParamType);
-                    Try(p, kParams);
-                    break;
-                default: break;
-            }
-        }
-    }
-
-    const OLECHAR* TextFrom(RecordKey key) const { return places_[key] ? places_[key] : L""; }
-
-private:
-    void Try(const OLECHAR* p, RecordKey key) {
-        if (!places_[key] && KeyStandsAt(p, kKeyWords[key])) {
-            places_[key] = p;
-            --missing_;
-        }
-    }
-
-    const OLECHAR* places_[kKeyCount];
-    int missing_;
-};
 
 // The first quotation mark after the key's place; null when there is none,
 // or when more than kMaxKeyStretch characters stand between the place and
@@ -155,25 +93,180 @@ std::size_t CopyRun(const OLECHAR* p, OLECHAR* value, std::size_t capacity, Ends
     return length;
 }
 
+// Copies length characters from p into value, at most capacity - 1 of
+// them, and terminates it: what CopyRun gives for a run of that length.
+// Returns the number copied.
+std::size_t CopyText(const OLECHAR* p, std::size_t length, OLECHAR* value, std::size_t capacity) {
+    if (length + 1 > capacity) length = capacity - 1;
+    std::wmemcpy(value, p, length);
+    value[length] = 0;
+    return length;
+}
+
 HRESULT EmptyValue(OLECHAR* value, std::size_t capacity) {
     if (value && capacity > 0) value[0] = 0;
     return E_FAIL;
 }
 
-// One argument value of a -params list at *position, which is left on the
-// next value's opening quotation mark. A list that has ended gives an empty
-// value and stays at its end.
-void TakeArgumentValue(const OLECHAR** position, OLECHAR* value, std::size_t capacity) {
-    const OLECHAR* p = *position;
-    if (*p) ++p;  // the opening quotation mark, not examined
-    CopyRun(p, value, capacity, [](OLECHAR c) { return c == kQuote; });
-    while (*p && *p != kQuote) ++p;
-    if (*p) ++p;  // the closing quotation mark
-    if (*p) ++p;  // the separator, not examined
-    *position = p;
+bool EndsPlainValue(OLECHAR c) { return c == kQuote || c == L'-'; }
+
+// From a plain-form key's place: past the word that begins there (the key
+// and whatever follows it up to white space) and the white space behind
+// it, to the first character of the value. Null when the word is longer
+// than kMaxKeyStretch, where FindPlainValue fails. The characters of the
+// key are known to be no white space, so the word is counted from
+// keyLength on.
+const OLECHAR* PlainValueStart(const OLECHAR* place, std::size_t keyLength) {
+    const OLECHAR* p = place + keyLength;
+    for (std::size_t word = keyLength; *p && !orv::IsWideSpaceQuick(*p); ++p, ++word) {
+        if (word == kMaxKeyStretch) return nullptr;
+    }
+    while (orv::IsWideSpaceQuick(*p)) ++p;
+    return p;
 }
 
-OrvElogArgument MakeArgument(OLECHAR kind, const OLECHAR* valueText) {
+// The keys of a record text, in the order in which ParseElogMsg reads them.
+enum RecordKey { kType, kSqn, kDomain, kNumber, kTimeStamp, kParamType, kParams, kKeyCount };
+struct KeyWord {
+    const OLECHAR* word;
+    std::size_t length;
+};
+constexpr KeyWord kKeyWords[kKeyCount] = {
+    {L"-Type", 5},       {L"-SQN", 4},        {L"-Domain", 7}, {L"-Number", 7},
+    {L"-TimeStamp", 10}, {L"-paramType", 10}, {L"-params", 7},
+};
+
+// One record text read in one pass: its end, and where each key first
+// stands. Every key begins with a dash, so only the dashes are candidate
+// places, and the letter after the dash tells which keys can stand there.
+class RecordText {
+public:
+    explicit RecordText(const OLECHAR* text) : end_(text + std::wcslen(text)) {
+        for (const OLECHAR*& place : places_) place = nullptr;
+        int missing = kKeyCount;
+        for (const OLECHAR* p = text; missing > 0; ++p) {
+            p = std::wmemchr(p, L'-', static_cast<std::size_t>(end_ - p));
+            if (!p) break;
+            switch (AsciiLower(p[1])) {
+                case L't':
+                    missing -= Try(p, kType) + Try(p, kTimeStamp);
+                    break;
+                case L's': missing -= Try(p, kSqn); break;
+                case L'd': missing -= Try(p, kDomain); break;
+                case L'n': missing -= Try(p, kNumber); break;
+                case L'p':
+                    missing -= Try(p, kParamType) + Try(p, kParams);
+                    break;
+                default: break;
+            }
+        }
+    }
+
+    // Where the key first stands; null when it does not occur.
+    const OLECHAR* Place(RecordKey key) const { return places_[key]; }
+    // The first character of the key's plain-form value, as FindPlainValue
+    // finds it; null where FindPlainValue fails.
+    const OLECHAR* PlainValue(RecordKey key) const {
+        return places_[key] ? PlainValueStart(places_[key], kKeyWords[key].length) : nullptr;
+    }
+    // The terminator.
+    const OLECHAR* End() const { return end_; }
+
+private:
+    int Try(const OLECHAR* p, RecordKey key) {
+        if (places_[key] || !KeyStandsAt(p, kKeyWords[key].word)) return 0;
+        places_[key] = p;
+        return 1;
+    }
+
+    const OLECHAR* end_;
+    const OLECHAR* places_[kKeyCount];
+};
+
+// RecordText tells the keys apart by the letter after the dash.
+constexpr bool LetterAfterDash(RecordKey key, OLECHAR lower, OLECHAR upper) {
+    return kKeyWords[key].word[0] == L'-' &&
+           (kKeyWords[key].word[1] == lower || kKeyWords[key].word[1] == upper);
+}
+static_assert(LetterAfterDash(kType, L't', L'T') && LetterAfterDash(kTimeStamp, L't', L'T') &&
+                  LetterAfterDash(kSqn, L's', L'S') && LetterAfterDash(kDomain, L'd', L'D') &&
+                  LetterAfterDash(kNumber, L'n', L'N') && LetterAfterDash(kParamType, L'p', L'P') &&
+                  LetterAfterDash(kParams, L'p', L'P'),
+              "RecordText dispatches on these letters");
+
+// The limit up to which a number is read from a plain value that starts at
+// p, so that it reads what a value buffer of kMaxValueLength characters
+// would hold: the value ends at its first quotation mark or dash, neither
+// of which continues a number, except a dash in first place, which the
+// number would take for its sign.
+const OLECHAR* PlainNumberLimit(const OLECHAR* p) {
+    return *p == L'-' ? p : p + kMaxValueLength;
+}
+
+// Whether the length characters of word stand at p, compared one by one so
+// that the text's terminator ends the compare.
+bool WordStandsAt(const OLECHAR* p, const OLECHAR* word, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (p[i] != word[i]) return false;
+    }
+    return true;
+}
+
+// The type word of a -Type value, as FindQuotedValue and the compare with
+// the three words give it: the first quotation mark within the stretch,
+// white space behind it dropped, then exactly one of the words up to the
+// next quotation mark or the end.
+OrvElogType TypeAt(const OLECHAR* place) {
+    const OLECHAR* p = FindKeyStretch(place);
+    if (!p) return ElogNoType;
+    ++p;
+    while (orv::IsWideSpaceQuick(*p)) ++p;
+    for (const TypeWord& t : kTypeWords) {
+        if (WordStandsAt(p, t.word, t.length) && (p[t.length] == kQuote || !p[t.length])) {
+            return t.type;
+        }
+    }
+    return ElogNoType;
+}
+
+// The -params list in place: the characters that FindQuotedList would copy
+// into a list buffer of kMaxListLength characters, from the first quotation
+// mark after the key to a tab, the end, or that many characters.
+struct ArgumentList {
+    const OLECHAR* position;
+    const OLECHAR* end;
+};
+
+ArgumentList ListAt(const OLECHAR* place, const OLECHAR* textEnd) {
+    const OLECHAR* quote = place ? FindKeyStretch(place) : nullptr;
+    if (!quote) return {textEnd, textEnd};
+    const std::size_t rest = static_cast<std::size_t>(textEnd - quote);
+    const OLECHAR* tab = std::wmemchr(quote, L'\t', rest);
+    const std::size_t length = tab ? static_cast<std::size_t>(tab - quote) : rest;
+    return {quote, quote + (length < kMaxListLength ? length : kMaxListLength)};
+}
+
+// One argument value of the list at its position, which is left on the next
+// value's opening quotation mark: the opening mark, the value up to the
+// next quotation mark, the closing mark and one separator. A list that has
+// ended gives an empty value and stays at its end. Returns the length of
+// the value, which is cut to its buffer.
+std::size_t TakeArgumentValue(ArgumentList* list, OLECHAR* value, std::size_t capacity) {
+    const OLECHAR* p = list->position;
+    const OLECHAR* const end = list->end;
+    if (p != end) ++p;  // the opening quotation mark, not examined
+    const OLECHAR* close = std::wmemchr(p, kQuote, static_cast<std::size_t>(end - p));
+    const std::size_t run = static_cast<std::size_t>((close ? close : end) - p);
+    const std::size_t length = CopyText(p, run, value, capacity);
+    p += run;
+    if (p != end) ++p;  // the closing quotation mark
+    if (p != end) ++p;  // the separator, not examined
+    list->position = p;
+    return length;
+}
+
+// valueText holds length characters and no null among them.
+OrvElogArgument MakeArgument(OLECHAR kind, const OLECHAR* valueText, std::size_t length) {
     OrvElogArgument argument;
     // The widest member first, so that no byte of the entry is left unset
     // where a float or long is narrower than a pointer.
@@ -189,8 +282,10 @@ OrvElogArgument MakeArgument(OLECHAR kind, const OLECHAR* valueText) {
             break;
         default:
             argument.msgDef = ElogStr;
-            // A failed allocation leaves a null BSTR, the empty string.
-            argument.theArg.argStr = SysAllocString(valueText);
+            // The string SysAllocString(valueText) makes, without counting
+            // its characters again. A failed allocation leaves a null BSTR,
+            // the empty string.
+            argument.theArg.argStr = SysAllocStringLen(valueText, static_cast<UINT>(length));
             break;
     }
     return argument;
@@ -213,46 +308,30 @@ HRESULT COrvEventLog::ParseElogMsg(OrvElogMsg* pMsg, const OLECHAR* text) {
     pMsg->sequenceNumber = 1;
     pMsg->arguments = nullptr;
 
-    const KeyPlaces places(text);
-    OLECHAR value[kMaxValueLength + 1];
-    if (FindQuotedValue(places.TextFrom(kType), kKeyWords[kType], value, kMaxValueLength + 1) ==
-        S_OK) {
-        for (const TypeWord& t : kTypeWords) {
-            if (std::wcscmp(value, t.word) == 0) pMsg->type = t.type;
-        }
-    }
-    if (FindPlainValue(places.TextFrom(kSqn), kKeyWords[kSqn], value, kMaxValueLength + 1) ==
-        S_OK) {
-        pMsg->sequenceNumber = orv::ReadUnsignedDecimal(value);
+    const RecordText record(text);
+    if (const OLECHAR* place = record.Place(kType)) pMsg->type = TypeAt(place);
+    if (const OLECHAR* v = record.PlainValue(kSqn)) {
+        pMsg->sequenceNumber = orv::ReadUnsignedDecimal(v, PlainNumberLimit(v));
     }
     // Signed numbers, stored bit for bit in unsigned fields.
-    if (FindPlainValue(places.TextFrom(kDomain), kKeyWords[kDomain], value,
-                       kMaxValueLength + 1) == S_OK) {
-        pMsg->id = static_cast<ULONG>(orv::ReadSignedDecimal(value));
+    if (const OLECHAR* v = record.PlainValue(kDomain)) {
+        pMsg->id = static_cast<ULONG>(orv::ReadSignedDecimal(v, PlainNumberLimit(v)));
     }
-    if (FindPlainValue(places.TextFrom(kNumber), kKeyWords[kNumber], value,
-                       kMaxValueLength + 1) == S_OK) {
-        pMsg->number = static_cast<ULONG>(orv::ReadSignedDecimal(value));
+    if (const OLECHAR* v = record.PlainValue(kNumber)) {
+        pMsg->number = static_cast<ULONG>(orv::ReadSignedDecimal(v, PlainNumberLimit(v)));
     }
-    if (FindPlainValue(places.TextFrom(kTimeStamp), kKeyWords[kTimeStamp], value,
-                       kMaxValueLength + 1) == S_OK) {
-        const unsigned long long seconds = orv::ReadUnsignedDecimal(value);
+    if (const OLECHAR* v = record.PlainValue(kTimeStamp)) {
+        const unsigned long long seconds = orv::ReadUnsignedDecimal(v, PlainNumberLimit(v));
         const unsigned long long fileTime =
             (seconds + kEpochDifferenceSeconds) * kFileTimeUnitsPerSecond;
         pMsg->eventTime.dwLowDateTime = static_cast<DWORD>(fileTime & 0xFFFFFFFFu);
         pMsg->eventTime.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
     }
 
+    const OLECHAR* kindsStart = record.PlainValue(kParamType);
+    if (!kindsStart) return S_OK;
     OLECHAR kinds[kMaxParamTypeLength + 1];
-    if (FindPlainValue(places.TextFrom(kParamType), kKeyWords[kParamType], kinds,
-                       kMaxParamTypeLength + 1) != S_OK) {
-        return S_OK;
-    }
-    // Without a list every argument gets an empty value text.
-    OLECHAR list[kMaxListLength + 1];
-    FindQuotedList(places.TextFrom(kParams), kKeyWords[kParams], list, kMaxListLength + 1);
-
-    const std::size_t kindsLength = std::wcslen(kinds);
+    const std::size_t kindsLength = CopyRun(kindsStart, kinds, kMaxParamTypeLength + 1, EndsPlainValue);
     ULONG count = 0;
     while (count < kMaxArguments && 2 * count < kindsLength && IsArgumentKind(kinds[2 * count])) {
         ++count;
@@ -264,11 +343,12 @@ HRESULT COrvEventLog::ParseElogMsg(OrvElogMsg* pMsg, const OLECHAR* text) {
         static_cast<OrvElogArgument*>(CoTaskMemAlloc(count * sizeof(OrvElogArgument))));
     if (!arguments.get()) return S_OK;
 
-    const OLECHAR* position = list;
+    // Without a list every argument gets an empty value text.
+    ArgumentList list = ListAt(record.Place(kParams), record.End());
     OLECHAR argumentText[kMaxArgumentLength + 1];
     for (ULONG i = 0; i < count; ++i) {
-        TakeArgumentValue(&position, argumentText, kMaxArgumentLength + 1);
-        arguments.get()[i] = MakeArgument(kinds[2 * i], argumentText);
+        const std::size_t length = TakeArgumentValue(&list, argumentText, kMaxArgumentLength + 1);
+        arguments.get()[i] = MakeArgument(kinds[2 * i], argumentText, length);
     }
     pMsg->noArgs = count;
     pMsg->arguments = arguments.release();
@@ -294,7 +374,7 @@ HRESULT COrvEventLog::FindQuotedValue(const OLECHAR* text, const OLECHAR* key, O
     const OLECHAR* p = FindKeyStretch(place);
     if (!p) return EmptyValue(value, capacity);
     ++p;
-    while (IsSpace(*p)) ++p;
+    while (orv::IsWideSpaceQuick(*p)) ++p;
     if (CopyRun(p, value, capacity, [](OLECHAR c) { return c == kQuote; }) == 0) {
         return EmptyValue(value, capacity);
     }
@@ -306,12 +386,9 @@ HRESULT COrvEventLog::FindPlainValue(const OLECHAR* text, const OLECHAR* key, OL
     if (!value || capacity == 0) return E_FAIL;
     const OLECHAR* place = FindKey(text, key);
     if (!place) return EmptyValue(value, capacity);
-    const OLECHAR* p = place;
-    for (std::size_t word = 0; *p && !IsSpace(*p); ++p, ++word) {
-        if (word == kMaxKeyStretch) return EmptyValue(value, capacity);
-    }
-    while (IsSpace(*p)) ++p;
+    const OLECHAR* p = PlainValueStart(place, 0);
+    if (!p) return EmptyValue(value, capacity);
     // Found with nothing behind it: an empty value, which converts to 0.
-    CopyRun(p, value, capacity, [](OLECHAR c) { return c == kQuote || c == L'-'; });
+    CopyRun(p, value, capacity, EndsPlainValue);
     return S_OK;
 }

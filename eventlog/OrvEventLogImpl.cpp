@@ -410,23 +410,32 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
     while (*p && *p != L'\t') ++p;
     if (*p) ++p;
     OLECHAR recordText[kRecordTextCapacity];
-    std::size_t length = 0;
-    for (; *p; ++p) {
-        if (*p == L'\t') {
-            recordText[length] = 0;
-            ParseElogMsg(records.Slot(records.Parsed()), recordText);
-            records.CountParsed();
-            length = 0;
-            if (records.Parsed() > count) {
-                return ReportError(E_FAIL, ORV_HERE,
-                                   L"UnpackEnumEvents - Mismatch in number of elements");
-            }
-            continue;
+    // Each record text is found first and then copied whole. A character
+    // above 9 is neither a tab nor the end, and nearly all are: eight such go
+    // at once, as far as the BSTR reaches.
+    const OLECHAR* const end = text + SysStringLen(pData->bstrVal);
+    auto eightPlain = [&end](const OLECHAR* q) {
+        return end - q >= 8 && q[0] > 9 && q[1] > 9 && q[2] > 9 && q[3] > 9 && q[4] > 9 &&
+               q[5] > 9 && q[6] > 9 && q[7] > 9;
+    };
+    for (const OLECHAR* start = p; *p; start = ++p) {
+        for (;; ++p) {
+            while (eightPlain(p)) p += 8;
+            if (!*p || *p == L'\t') break;
         }
-        if (length + 1 >= kRecordTextCapacity) {
+        const std::size_t length = static_cast<std::size_t>(p - start);
+        if (length >= kRecordTextCapacity) {
             return ReportError(E_FAIL, ORV_HERE, L"UnpackEnumEvents - Buffer to small");
         }
-        recordText[length++] = *p;
+        if (!*p) break;
+        std::memcpy(recordText, start, length * sizeof(OLECHAR));
+        recordText[length] = 0;
+        ParseElogMsg(records.Slot(records.Parsed()), recordText);
+        records.CountParsed();
+        if (records.Parsed() > count) {
+            return ReportError(E_FAIL, ORV_HERE,
+                               L"UnpackEnumEvents - Mismatch in number of elements");
+        }
     }
     if (records.Parsed() != count) {
         return ReportError(E_FAIL, ORV_HERE, L"UnpackEnumEvents - Mismatch in number of elements");

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# A short session with the component: OrvEventLog.dll and the controller
+# simulator registered in a private Wine prefix (never the user's own), and
+# orvlog.exe asking it what a client would ask a controller.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$PWD
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+say() { printf '\n\033[1m== %s\033[0m\n' "$*"; }
+run() { printf '$ orvlog %s\n' "$*"; wine orvlog.exe "$@"; }
+
+say "Installing what is missing and building the win32 build"
+scripts/install-deps.sh
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --parallel "$jobs" --target OrvEventLog OrvControllerSim orvlog
+
+prefix=$root/build/demo/wineprefix
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+mkdir -p "$root/build/demo"
+say "Preparing a private Wine prefix in build/demo/wineprefix"
+sh cmake/wine-prefix.sh setup "$prefix" >/dev/null
+trap 'sh "$root/cmake/wine-prefix.sh" cleanup "$prefix" >/dev/null 2>&1 || true' EXIT
+
+cd build/win32/bin
+say "Registering OrvEventLog.dll and the controller simulator (regsvr32)"
+wine regsvr32 /s OrvEventLog.dll
+wine regsvr32 /s OrvControllerSim.dll
+echo "registered; every log of the simulated controller starts with a deterministic history"
+
+url=/plant1/EVENTLOGS/main
+
+say "How many events the log holds, and how large its buffer is"
+run "$url" count
+run "$url" size
+run "$url" info
+
+say "The ten newest events, newest first (LIFO)"
+run "$url" list --lifo --max 10
+
+say "The whole log read oldest first (FIFO) in batches of 50, as CSV; the total at the end"
+run "$url" list --fifo --batch 50 --format csv > "$root/build/demo/main.csv"
+head -4 "$root/build/demo/main.csv"
+echo "..."
+tail -2 "$root/build/demo/main.csv"
+echo "total: $(( $(wc -l < "$root/build/demo/main.csv") - 1 )) events (build/demo/main.csv)"
+
+say "Five seconds of follow while the simulator's live generator posts 4 events a second"
+run "$url" follow --simulate 4 --for 5
+
+say "Done"
+echo "The prefix stays in build/demo/wineprefix; 'make clean' removes it."
