@@ -160,6 +160,29 @@ TEST_F(ParserSameness, EdgeRecordsParseAlike) {
         L"x-Type \"Error\"", L"\x0130-Type \"Error\"", L"-\x0131ype \"Error\"",
         longValue, L"-SQN " + longValue, L"-Number " + longValue, longWord, farQuote, nearQuote,
         longList, longArgument, longKinds,
+        // Keys that stand where the pass over a record skips ahead, or just
+        // behind such a place.
+        L"-Type \"-SQN 5\" -SQN 6", L"-SQN-Domain 7", L"-SQN-Domain 7 -Domain 8",
+        L"-SQNx-Number 4 -Number 5", L"-SQN 5-Domain 6-Number 7-TimeStamp 8",
+        L"-SQN \"-Domain 3\" -Domain 4", L"-SQN 12\"-Domain 3", L"-Domain\t-SQN 4",
+        L"-Number\x3000\x3000 17 -SQN 3", L"-TimeStamp" + std::wstring(300, L'x') + L"-SQN 9",
+        L"-SQN " + longValue + L"-Domain 5", L"-SQN " + std::wstring(254, L'1') + L"-Domain 5",
+        L"-SQN " + std::wstring(255, L'1') + L"-Domain 5",
+        L"-SQN " + std::wstring(256, L'1') + L"-Domain 5",
+        L"-SQN +" + std::wstring(254, L'0') + L"7 -Domain 5",
+        L"-SQN " + std::wstring(254, L'0') + L"7 -Domain 5",
+        L"-SQN " + std::wstring(255, L'0') + L"7 -Domain 5",
+        L"-Number +" + std::wstring(253, L'0') + L"7", L"-TimeStamp " + std::wstring(254, L' ') + L"7",
+        L"-params \"1\" -paramType F", L"-paramType F -Type \"-params \"2\"\" -params \"3\"",
+        L"-paramType S -params \"-SQN 4\" -SQN 5", L"-paramType F-params \"1.5\"",
+        L"-paramType\x00A0S -params \"x\"", L"-paramType S S -params \"a\t\" \"b\"",
+        L"-paramType S -params \"" + std::wstring(253, L'z') + L"\"",
+        L"-paramType S -params \"" + std::wstring(254, L'z') + L"\"",
+        L"-paramType S -params \"" + std::wstring(255, L'z') + L"\"",
+        L"-paramType S S -params \"" + std::wstring(250, L'z') + L"\" \"tail\"",
+        L"-TYPE \"Warning\" -type \"Error\"", L"-Type \"Warning\"\"", L"-Type \"Warnin\"",
+        L"-Type \"Warnings\"", L"-Type \"State Change", L"-Type \"Error",
+        L"-Time-Type \"Error\"", L"-TimeStam -TimeStamp 3", L"-par-params \"1\" -paramType L",
     };
     for (const std::wstring& text : cases) {
         ExpectSameParse(text);
@@ -170,7 +193,7 @@ TEST_F(ParserSameness, EdgeRecordsParseAlike) {
 TEST_F(ParserSameness, MutatedRecordsParseAlike) {
     const std::vector<std::wstring> texts = orvbench::BenchRecordTexts(200);
     Random random(1);
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 60; ++round) {
         for (const std::wstring& text : texts) {
             ExpectSameParse(Mutate(text, random));
             if (HasFailure()) return;

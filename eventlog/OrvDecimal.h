@@ -17,8 +17,9 @@ namespace orv {
 // IsWideSpace, answered inline for the printable ASCII characters that make
 // up nearly every record text.
 inline bool IsWideSpaceQuick(OLECHAR c) {
+    if (c == L' ') return true;
     if (c > L' ' && c < 0x7F) return false;
-    return c == L' ' || IsWideSpace(c);
+    return IsWideSpace(c);
 }
 
 namespace decimal_detail {
@@ -63,6 +64,12 @@ inline WideNumber ReadWideNumber(const OLECHAR* p, const OLECHAR* limit = nullpt
     if (p != limit && (*p == L'+' || *p == L'-')) {
         n.negative = *p == L'-';
         ++p;
+    }
+    // Nine ASCII digits cannot pass 32 bits: they need no saturation.
+    for (int i = 0; i < 9 && p != limit; ++i, ++p) {
+        const unsigned d = static_cast<unsigned>(static_cast<std::make_unsigned_t<OLECHAR>>(*p)) - 0x30u;
+        if (d > 9) break;
+        n.magnitude = n.magnitude * 10u + d;
     }
     for (int d; p != limit && (d = WideDigitValue(*p)) >= 0; ++p) {
         n.magnitude = n.magnitude * 10u + static_cast<unsigned>(d);

@@ -93,16 +93,6 @@ std::size_t CopyRun(const OLECHAR* p, OLECHAR* value, std::size_t capacity, Ends
     return length;
 }
 
-// Copies length characters from p into value, at most capacity - 1 of
-// them, and terminates it: what CopyRun gives for a run of that length.
-// Returns the number copied.
-std::size_t CopyText(const OLECHAR* p, std::size_t length, OLECHAR* value, std::size_t capacity) {
-    if (length + 1 > capacity) length = capacity - 1;
-    std::wmemcpy(value, p, length);
-    value[length] = 0;
-    return length;
-}
-
 HRESULT EmptyValue(OLECHAR* value, std::size_t capacity) {
     if (value && capacity > 0) value[0] = 0;
     return E_FAIL;
@@ -125,62 +115,129 @@ const OLECHAR* PlainValueStart(const OLECHAR* place, std::size_t keyLength) {
     return p;
 }
 
-// The keys of a record text, in the order in which ParseElogMsg reads them.
+// The keys of a record text, in the order in which ParseElogMsg reads them,
+// each also in lower case for RecordKeyAt.
 enum RecordKey { kType, kSqn, kDomain, kNumber, kTimeStamp, kParamType, kParams, kKeyCount };
 struct KeyWord {
     const OLECHAR* word;
+    const OLECHAR* lower;
     std::size_t length;
 };
 constexpr KeyWord kKeyWords[kKeyCount] = {
-    {L"-Type", 5},       {L"-SQN", 4},        {L"-Domain", 7}, {L"-Number", 7},
-    {L"-TimeStamp", 10}, {L"-paramType", 10}, {L"-params", 7},
+    {L"-Type", L"-type", 5},
+    {L"-SQN", L"-sqn", 4},
+    {L"-Domain", L"-domain", 7},
+    {L"-Number", L"-number", 7},
+    {L"-TimeStamp", L"-timestamp", 10},
+    {L"-paramType", L"-paramtype", 10},
+    {L"-params", L"-params", 7},
 };
 
-// One record text read in one pass: its end, and where each key first
-// stands. Every key begins with a dash, so only the dashes are candidate
-// places, and the letter after the dash tells which keys can stand there.
+// Whether the record key stands at the dash at p. Every character of a key
+// after its dash is a letter, and a character c matches the lower-case
+// letter l, in either case, exactly when c with bit 5 set is l. The text's
+// terminator ends the compare.
+inline bool RecordKeyAt(const OLECHAR* p, const KeyWord& key) {
+    for (std::size_t i = 1; i < key.length; ++i) {
+        if ((static_cast<ULONG>(p[i]) | 0x20u) != static_cast<ULONG>(key.lower[i])) return false;
+    }
+    return true;
+}
+
+// The first dash at or after p; null when the text ends before one. The
+// distances are short, since the pass goes on behind each plain value,
+// where the next key's dash usually stands: a loop of our own beats the
+// call of a library search here.
+inline const OLECHAR* NextDash(const OLECHAR* p) {
+    for (; *p != L'-'; ++p) {
+        if (!*p) return nullptr;
+    }
+    return p;
+}
+
+// Every plain-form key, and only these, take their value with
+// PlainValueStart and PlainRunEnd.
+constexpr bool IsPlainKey(RecordKey key) { return key != kType && key != kParams; }
+
+// The end of the plain value that starts at v, as FindPlainValue copies it
+// into a buffer of kMaxValueLength characters: the first quotation mark,
+// dash or terminator, or the character after the last one that fits.
+const OLECHAR* PlainRunEnd(const OLECHAR* v) {
+    const OLECHAR* p = v;
+    for (std::size_t n = 0; n < kMaxValueLength; ++n, ++p) {
+        // Above the dash there is neither it, a quotation mark nor the
+        // terminator: every digit, for one.
+        if (*p <= L'-' && (!*p || EndsPlainValue(*p))) break;
+    }
+    return p;
+}
+
+// One record text read in one pass: where each key first stands, and for
+// the plain-form keys their values. Every key begins with a dash, so only
+// the dashes are candidate places, and the letter after the dash tells
+// which keys can stand there. Once a plain-form key is found, the pass goes
+// on behind its value where it can: the key's letters, the white space
+// after it and a plain value hold no dash.
 class RecordText {
 public:
-    explicit RecordText(const OLECHAR* text) : end_(text + std::wcslen(text)) {
+    // The characters of a plain-form value, first to last (exclusive), as a
+    // value buffer of kMaxValueLength characters would hold them.
+    struct Run {
+        const OLECHAR* first;
+        const OLECHAR* last;
+    };
+
+    explicit RecordText(const OLECHAR* text) {
         for (const OLECHAR*& place : places_) place = nullptr;
+        for (Run& run : runs_) run = {nullptr, nullptr};
         int missing = kKeyCount;
-        for (const OLECHAR* p = text; missing > 0; ++p) {
-            p = std::wmemchr(p, L'-', static_cast<std::size_t>(end_ - p));
-            if (!p) break;
-            switch (AsciiLower(p[1])) {
-                case L't':
-                    missing -= Try(p, kType) + Try(p, kTimeStamp);
-                    break;
-                case L's': missing -= Try(p, kSqn); break;
-                case L'd': missing -= Try(p, kDomain); break;
-                case L'n': missing -= Try(p, kNumber); break;
-                case L'p':
-                    missing -= Try(p, kParamType) + Try(p, kParams);
-                    break;
-                default: break;
+        for (const OLECHAR* p = text; missing > 0 && (p = NextDash(p)) != nullptr;) {
+            const RecordKey key = NewKeyAt(p);
+            if (key == kKeyCount) {
+                ++p;
+                continue;
             }
+            places_[key] = p;
+            --missing;
+            // The key's own letters hold no dash. When the word is the key
+            // alone, the white space behind it and a plain value hold none
+            // either.
+            const std::size_t length = kKeyWords[key].length;
+            const OLECHAR* v = IsPlainKey(key) ? PlainValueStart(p, length) : nullptr;
+            if (v) runs_[key] = {v, PlainRunEnd(v)};
+            const bool wordIsKey = !p[length] || orv::IsWideSpaceQuick(p[length]);
+            p = v && wordIsKey ? runs_[key].last : p + length;
         }
     }
 
     // Where the key first stands; null when it does not occur.
     const OLECHAR* Place(RecordKey key) const { return places_[key]; }
-    // The first character of the key's plain-form value, as FindPlainValue
-    // finds it; null where FindPlainValue fails.
-    const OLECHAR* PlainValue(RecordKey key) const {
-        return places_[key] ? PlainValueStart(places_[key], kKeyWords[key].length) : nullptr;
-    }
-    // The terminator.
-    const OLECHAR* End() const { return end_; }
+    // The value of a plain-form key; first is null where FindPlainValue
+    // fails.
+    const Run& PlainValue(RecordKey key) const { return runs_[key]; }
 
 private:
-    int Try(const OLECHAR* p, RecordKey key) {
-        if (places_[key] || !KeyStandsAt(p, kKeyWords[key].word)) return 0;
-        places_[key] = p;
-        return 1;
+    // The key that stands at the dash at p and was not found before, or
+    // kKeyCount. No two keys can stand at one place: those that share the
+    // letter after the dash differ further on.
+    RecordKey NewKeyAt(const OLECHAR* p) const {
+        switch (AsciiLower(p[1])) {
+            case L't': return Either(p, kType, kTimeStamp);
+            case L's': return Either(p, kSqn, kSqn);
+            case L'd': return Either(p, kDomain, kDomain);
+            case L'n': return Either(p, kNumber, kNumber);
+            case L'p': return Either(p, kParamType, kParams);
+            default: return kKeyCount;
+        }
+    }
+    RecordKey Either(const OLECHAR* p, RecordKey a, RecordKey b) const {
+        if (!places_[a] && RecordKeyAt(p, kKeyWords[a])) return a;
+        if (!places_[b] && RecordKeyAt(p, kKeyWords[b])) return b;
+        return kKeyCount;
     }
 
-    const OLECHAR* end_;
     const OLECHAR* places_[kKeyCount];
+    Run runs_[kKeyCount];
 };
 
 // RecordText tells the keys apart by the letter after the dash.
@@ -194,14 +251,25 @@ static_assert(LetterAfterDash(kType, L't', L'T') && LetterAfterDash(kTimeStamp, 
                   LetterAfterDash(kParams, L'p', L'P'),
               "RecordText dispatches on these letters");
 
-// The limit up to which a number is read from a plain value that starts at
-// p, so that it reads what a value buffer of kMaxValueLength characters
-// would hold: the value ends at its first quotation mark or dash, neither
-// of which continues a number, except a dash in first place, which the
-// number would take for its sign.
-const OLECHAR* PlainNumberLimit(const OLECHAR* p) {
-    return *p == L'-' ? p : p + kMaxValueLength;
+constexpr bool IsLowerOf(const KeyWord& key) {
+    if (key.word[0] != L'-' || key.lower[0] != L'-' || key.word[key.length] ||
+        key.lower[key.length]) {
+        return false;
+    }
+    for (std::size_t i = 1; i < key.length; ++i) {
+        const OLECHAR c = key.word[i];
+        const bool letter = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+        if (!letter || (c | 0x20) != key.lower[i]) return false;
+    }
+    return true;
 }
+constexpr bool KeyWordsAreSound() {
+    for (const KeyWord& key : kKeyWords) {
+        if (!IsLowerOf(key)) return false;
+    }
+    return true;
+}
+static_assert(KeyWordsAreSound(), "each key is a dash and letters, with its lower form and length");
 
 // Whether the length characters of word stand at p, compared one by one so
 // that the text's terminator ends the compare.
@@ -231,39 +299,48 @@ OrvElogType TypeAt(const OLECHAR* place) {
 
 // The -params list in place: the characters that FindQuotedList would copy
 // into a list buffer of kMaxListLength characters, from the first quotation
-// mark after the key to a tab, the end, or that many characters.
-struct ArgumentList {
-    const OLECHAR* position;
-    const OLECHAR* end;
+// mark after the key up to a tab, the end of the text, or that many
+// characters. The list is walked in place; its end is recognised when it
+// is reached, so that the part behind the last argument is never read.
+class ArgumentList {
+public:
+    explicit ArgumentList(const OLECHAR* place) {
+        static const OLECHAR kEmpty[] = L"";
+        const OLECHAR* quote = place ? FindKeyStretch(place) : nullptr;
+        list_ = quote ? quote : kEmpty;
+    }
+
+    // The next argument value: the opening quotation mark, the value up to
+    // the next quotation mark, the closing mark and one separator, which
+    // leaves the list on the next value's opening mark. A list that has
+    // ended gives an empty value and stays at its end. The value is cut to
+    // capacity - 1 characters; returns its length.
+    std::size_t TakeValue(OLECHAR* value, std::size_t capacity) {
+        std::size_t i = at_;
+        if (!AtEnd(i)) ++i;  // the opening quotation mark, not examined
+        std::size_t length = 0;
+        for (; i < kMaxListLength; ++i) {
+            // Above the quotation mark there is neither it, a tab nor the
+            // terminator: nearly every character of a value.
+            const OLECHAR c = list_[i];
+            if (c <= kQuote && (c == kQuote || !c || c == L'\t')) break;
+            if (length + 1 < capacity) value[length++] = c;
+        }
+        value[length] = 0;
+        if (!AtEnd(i)) ++i;  // the closing quotation mark
+        if (!AtEnd(i)) ++i;  // the separator, not examined
+        at_ = i;
+        return length;
+    }
+
+private:
+    bool AtEnd(std::size_t i) const {
+        return i == kMaxListLength || !list_[i] || list_[i] == L'\t';
+    }
+
+    const OLECHAR* list_;  // its opening quotation mark
+    std::size_t at_ = 0;
 };
-
-ArgumentList ListAt(const OLECHAR* place, const OLECHAR* textEnd) {
-    const OLECHAR* quote = place ? FindKeyStretch(place) : nullptr;
-    if (!quote) return {textEnd, textEnd};
-    const std::size_t rest = static_cast<std::size_t>(textEnd - quote);
-    const OLECHAR* tab = std::wmemchr(quote, L'\t', rest);
-    const std::size_t length = tab ? static_cast<std::size_t>(tab - quote) : rest;
-    return {quote, quote + (length < kMaxListLength ? length : kMaxListLength)};
-}
-
-// One argument value of the list at its position, which is left on the next
-// value's opening quotation mark: the opening mark, the value up to the
-// next quotation mark, the closing mark and one separator. A list that has
-// ended gives an empty value and stays at its end. Returns the length of
-// the value, which is cut to its buffer.
-std::size_t TakeArgumentValue(ArgumentList* list, OLECHAR* value, std::size_t capacity) {
-    const OLECHAR* p = list->position;
-    const OLECHAR* const end = list->end;
-    if (p != end) ++p;  // the opening quotation mark, not examined
-    const OLECHAR* close = std::wmemchr(p, kQuote, static_cast<std::size_t>(end - p));
-    const std::size_t run = static_cast<std::size_t>((close ? close : end) - p);
-    const std::size_t length = CopyText(p, run, value, capacity);
-    p += run;
-    if (p != end) ++p;  // the closing quotation mark
-    if (p != end) ++p;  // the separator, not examined
-    list->position = p;
-    return length;
-}
 
 // valueText holds length characters and no null among them.
 OrvElogArgument MakeArgument(OLECHAR kind, const OLECHAR* valueText, std::size_t length) {
@@ -310,30 +387,34 @@ HRESULT COrvEventLog::ParseElogMsg(OrvElogMsg* pMsg, const OLECHAR* text) {
 
     const RecordText record(text);
     if (const OLECHAR* place = record.Place(kType)) pMsg->type = TypeAt(place);
-    if (const OLECHAR* v = record.PlainValue(kSqn)) {
-        pMsg->sequenceNumber = orv::ReadUnsignedDecimal(v, PlainNumberLimit(v));
+    if (const RecordText::Run& v = record.PlainValue(kSqn); v.first) {
+        pMsg->sequenceNumber = orv::ReadUnsignedDecimal(v.first, v.last);
     }
     // Signed numbers, stored bit for bit in unsigned fields.
-    if (const OLECHAR* v = record.PlainValue(kDomain)) {
-        pMsg->id = static_cast<ULONG>(orv::ReadSignedDecimal(v, PlainNumberLimit(v)));
+    if (const RecordText::Run& v = record.PlainValue(kDomain); v.first) {
+        pMsg->id = static_cast<ULONG>(orv::ReadSignedDecimal(v.first, v.last));
     }
-    if (const OLECHAR* v = record.PlainValue(kNumber)) {
-        pMsg->number = static_cast<ULONG>(orv::ReadSignedDecimal(v, PlainNumberLimit(v)));
+    if (const RecordText::Run& v = record.PlainValue(kNumber); v.first) {
+        pMsg->number = static_cast<ULONG>(orv::ReadSignedDecimal(v.first, v.last));
     }
-    if (const OLECHAR* v = record.PlainValue(kTimeStamp)) {
-        const unsigned long long seconds = orv::ReadUnsignedDecimal(v, PlainNumberLimit(v));
+    if (const RecordText::Run& v = record.PlainValue(kTimeStamp); v.first) {
+        const unsigned long long seconds = orv::ReadUnsignedDecimal(v.first, v.last);
         const unsigned long long fileTime =
             (seconds + kEpochDifferenceSeconds) * kFileTimeUnitsPerSecond;
         pMsg->eventTime.dwLowDateTime = static_cast<DWORD>(fileTime & 0xFFFFFFFFu);
         pMsg->eventTime.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
     }
 
-    const OLECHAR* kindsStart = record.PlainValue(kParamType);
-    if (!kindsStart) return S_OK;
-    OLECHAR kinds[kMaxParamTypeLength + 1];
-    const std::size_t kindsLength = CopyRun(kindsStart, kinds, kMaxParamTypeLength + 1, EndsPlainValue);
+    // The kinds are what a buffer of kMaxParamTypeLength characters holds of
+    // the -paramType value.
+    const RecordText::Run& kinds = record.PlainValue(kParamType);
+    if (!kinds.first) return S_OK;
+    const std::size_t valueLength = static_cast<std::size_t>(kinds.last - kinds.first);
+    const std::size_t kindsLength =
+        valueLength < kMaxParamTypeLength ? valueLength : kMaxParamTypeLength;
     ULONG count = 0;
-    while (count < kMaxArguments && 2 * count < kindsLength && IsArgumentKind(kinds[2 * count])) {
+    while (count < kMaxArguments && 2 * count < kindsLength &&
+           IsArgumentKind(kinds.first[2 * count])) {
         ++count;
     }
 
@@ -344,11 +425,11 @@ HRESULT COrvEventLog::ParseElogMsg(OrvElogMsg* pMsg, const OLECHAR* text) {
     if (!arguments.get()) return S_OK;
 
     // Without a list every argument gets an empty value text.
-    ArgumentList list = ListAt(record.Place(kParams), record.End());
+    ArgumentList list(record.Place(kParams));
     OLECHAR argumentText[kMaxArgumentLength + 1];
     for (ULONG i = 0; i < count; ++i) {
-        const std::size_t length = TakeArgumentValue(&list, argumentText, kMaxArgumentLength + 1);
-        arguments.get()[i] = MakeArgument(kinds[2 * i], argumentText, length);
+        const std::size_t length = list.TakeValue(argumentText, kMaxArgumentLength + 1);
+        arguments.get()[i] = MakeArgument(kinds.first[2 * i], argumentText, length);
     }
     pMsg->noArgs = count;
     pMsg->arguments = arguments.release();

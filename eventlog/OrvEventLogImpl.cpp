@@ -411,16 +411,20 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
     if (*p) ++p;
     OLECHAR recordText[kRecordTextCapacity];
     // Each record text is found first and then copied whole. A character
-    // above 9 is neither a tab nor the end, and nearly all are: eight such go
-    // at once, as far as the BSTR reaches.
+    // above 9 is neither a tab nor the end, and nearly all are: n such go at
+    // once, as far as the BSTR reaches. (c - 10 has its top bit set for c
+    // below 10, and the compiler tests the n of them in vector registers.)
     const OLECHAR* const end = text + SysStringLen(pData->bstrVal);
-    auto eightPlain = [&end](const OLECHAR* q) {
-        return end - q >= 8 && q[0] > 9 && q[1] > 9 && q[2] > 9 && q[3] > 9 && q[4] > 9 &&
-               q[5] > 9 && q[6] > 9 && q[7] > 9;
+    auto plain = [&end](const OLECHAR* q, int n) {
+        if (end - q < n) return false;
+        ULONG low = 0;
+        for (int i = 0; i < n; ++i) low |= static_cast<ULONG>(q[i]) - 10u;
+        return (low & 0x80000000u) == 0;
     };
     for (const OLECHAR* start = p; *p; start = ++p) {
         for (;; ++p) {
-            while (eightPlain(p)) p += 8;
+            while (plain(p, 16)) p += 16;
+            while (plain(p, 4)) p += 4;
             if (!*p || *p == L'\t') break;
         }
         const std::size_t length = static_cast<std::size_t>(p - start);

@@ -247,6 +247,21 @@ std::wstring CompareDecimals(const std::wstring& text) {
         return L"ReadSignedDecimal " + Number(ULONG(signedFast)) + L" against " +
                Number(ULONG(signedReference));
     }
+    // The readers bounded by a limit read what the text cut there reads.
+    const std::size_t cuts[] = {0, 1, 2, 5, 9, 10, 11, 20, text.size() / 2, text.size()};
+    for (std::size_t cut : cuts) {
+        if (cut > text.size()) continue;
+        const std::wstring head = text.substr(0, cut);
+        const ULONG boundedUnsigned = orv::ReadUnsignedDecimal(t, t + cut);
+        const ULONG headUnsigned = ReadUnsignedDecimal(head.c_str());
+        const LONG boundedSigned = orv::ReadSignedDecimal(t, t + cut);
+        const LONG headSigned = ReadSignedDecimal(head.c_str());
+        if (boundedUnsigned != headUnsigned || boundedSigned != headSigned) {
+            return L"bounded at " + Number(cut) + L": " + Number(boundedUnsigned) + L"/" +
+                   Number(ULONG(boundedSigned)) + L" against " + Number(headUnsigned) + L"/" +
+                   Number(ULONG(headSigned));
+        }
+    }
     LONG longFast = 0x5EED, longReference = 0x7EED;
     const bool scannedFast = orv::ScanLongDecimal(t, &longFast);
     const bool scannedReference = ScanLongDecimal(t, &longReference);

@@ -19,8 +19,9 @@ namespace orv::reference {
 std::wstring CompareRecordParse(COrvEventLog* parser, const std::wstring& text);
 
 // The decimal conversions of both on text: the unsigned and signed plain
-// number readers, and the "%ld" and "%f" argument scans (result and value,
-// a float by its bits).
+// number readers (also bounded at several places, against the text cut
+// there), and the "%ld" and "%f" argument scans (result and value, a float
+// by its bits).
 std::wstring CompareDecimals(const std::wstring& text);
 
 // UnpackEnumEvents of a new accessor on reply (any characters, embedded

@@ -1,0 +1,242 @@
+// orv_bench_wine: the end-to-end figure under Wine. A client reads 100,000
+// events from the registered controller simulator through the registered
+// component, as any client would: CoCreateInstance, Init, and FIFO batches
+// of 1,000 read with RemNext and freed. Beside the whole, the same batches
+// once more split in two: the simulator's part (its helper answering the
+// same "Log" requests, which formats the reply texts) and the accessor's
+// part (UnpackEnumEvents on those very replies, RemNext and the frees).
+//
+//   orv_bench_wine [events]      (default 100000; both servers registered)
+#include "bench/BenchReplies.h"
+#include "connection/OrvConnection.h"
+#include "framework/OrvHolders.h"
+#include "module/OrvEventLog.h"
+#include "simulator/IOrvSimControl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr LONG kBatch = 1000;
+constexpr int kRounds = 3;
+const OLECHAR kUrl[] = L"/BENCH/EVENTLOGS/Main";
+
+int Fail(const char* what, HRESULT hr) {
+    std::printf("orv_bench_wine: %s failed: 0x%08lX\n", what, static_cast<unsigned long>(hr));
+    return 1;
+}
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+LARGE_INTEGER Now() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t;
+}
+
+// Frees what RemNext handed out, as a client must.
+void FreeCopies(std::vector<OrvElogMsg>& copies, ULONG count) {
+    for (ULONG i = 0; i < count; ++i) {
+        OrvElogMsg& r = copies[i];
+        for (ULONG a = 0; r.arguments && a < r.noArgs; ++a) {
+            if (r.arguments[a].msgDef == ElogStr) SysFreeString(r.arguments[a].theArg.argStr);
+        }
+        CoTaskMemFree(r.arguments);
+    }
+}
+
+// Posts the benchmark series into the log: the simulator's own events with
+// 0 to 5 arguments.
+HRESULT FillLog(IOrvSimControl* control, BSTR url, ULONG events) {
+    HRESULT hr = control->SetCapacity(url, events);
+    if (FAILED(hr)) return hr;
+    for (ULONG i = 0; i < events; ++i) {
+        const orvsim::Event event = orvbench::BenchEvent(i);
+        VARIANT args[orvsim::kMaxArguments];
+        const ULONG count = static_cast<ULONG>(event.arguments.size());
+        for (ULONG a = 0; a < count; ++a) {
+            const orvsim::Argument& argument = event.arguments[a];
+            VariantInit(&args[a]);
+            if (argument.kind == ElogFloat) {
+                args[a].vt = VT_R4;
+                args[a].fltVal = argument.floatValue;
+            } else if (argument.kind == ElogLong) {
+                args[a].vt = VT_I4;
+                args[a].lVal = argument.longValue;
+            } else {
+                args[a].vt = VT_BSTR;
+                args[a].bstrVal = SysAllocString(argument.text.c_str());
+            }
+        }
+        hr = control->PostEvent(url, event.type, event.domain, event.number, event.timeStamp, count,
+                                args, nullptr);
+        for (ULONG a = 0; a < count; ++a) VariantClear(&args[a]);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+struct Round {
+    double whole = 0, simulator = 0, accessor = 0;
+    ULONG events = 0;
+};
+
+// One read of the whole log through the accessor; the marks of the batches
+// are kept for the split.
+HRESULT ReadThroughAccessor(IOrvEventLog* log, ULONG events, std::vector<ULONG>* marks,
+                            Round* round) {
+    std::vector<OrvElogMsg> copies(kBatch);
+    OrvRetrievalParams params = {};
+    marks->clear();
+    const LARGE_INTEGER start = Now();
+    while (round->events < events) {
+        marks->push_back(params.mark);
+        params.noOfElts = kBatch;
+        OrvComPtr<IEnumEvents> enumerator;
+        HRESULT hr = log->GetEnumEvents2(nullptr, EventLogRetrievalMode_FIFO, &params,
+                                         enumerator.put());
+        if (FAILED(hr)) return hr;
+        ULONG fetched = 0;
+        hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
+        if (FAILED(hr)) return hr;
+        FreeCopies(copies, fetched);
+        round->events += fetched;
+        if (fetched == 0 || params.bLast) break;
+    }
+    round->whole = Seconds(start, Now());
+    return S_OK;
+}
+
+// The same requests straight to the simulator's helper, and then the
+// accessor on the replies it gave.
+HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
+                       const std::vector<ULONG>& marks, Round* round) {
+    OrvBstr verb = OrvBstr::Copy(L"GET");
+    OrvBstr item = OrvBstr::Copy(L"Log");
+    std::vector<OrvBstr> requests;
+    for (ULONG mark : marks) {
+        OLECHAR args[80];
+        wsprintfW(args, L"-GTSeqNo %lu -MaxNoMess %ld -Mode FIFO", mark, kBatch);
+        requests.push_back(OrvBstr::Copy(args));
+    }
+    std::vector<OrvOutParams> replies(marks.size());
+    LARGE_INTEGER start = Now();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        replies[i] = OrvOutParams{};
+        VariantInit(&replies[i].data);
+        const HRESULT hr = helper->Execute(nullptr, &replies[i], verb.get(), url, item.get(),
+                                           requests[i].get());
+        if (FAILED(hr)) return hr;
+    }
+    round->simulator = Seconds(start, Now());
+
+    std::vector<OrvElogMsg> copies(kBatch);
+    HRESULT result = S_OK;
+    start = Now();
+    for (OrvOutParams& reply : replies) {
+        OrvRetrievalParams params = {};
+        OrvComPtr<IEnumEvents> enumerator;
+        HRESULT hr = log->UnpackEnumEvents(&reply.data, &params, enumerator.put());
+        if (SUCCEEDED(hr)) {
+            ULONG fetched = 0;
+            hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
+            if (SUCCEEDED(hr)) FreeCopies(copies, fetched);
+        }
+        if (FAILED(hr)) {
+            result = hr;
+            break;
+        }
+    }
+    round->accessor = Seconds(start, Now());
+    for (OrvOutParams& reply : replies) VariantClear(&reply.data);
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ULONG events = argc > 1 ? static_cast<ULONG>(std::strtoul(argv[1], nullptr, 10)) : 100000;
+    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
+    int status = 0;
+    {
+        OrvBstr url = OrvBstr::Copy(kUrl);
+        OrvComPtr<IOrvHelperFactory> factory;
+        HRESULT hr = CoCreateInstance(CLSID_OrvConnection, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IOrvHelperFactory, factory.put_void());
+        if (FAILED(hr)) return Fail("CoCreateInstance of the registered simulator", hr);
+        OrvComPtr<IOrvSimControl> control;
+        hr = factory->QueryInterface(IID_IOrvSimControl, control.put_void());
+        if (FAILED(hr)) return Fail("the simulator's control interface", hr);
+        const LARGE_INTEGER fillStart = Now();
+        hr = FillLog(control.get(), url.get(), events);
+        if (FAILED(hr)) return Fail("posting the events", hr);
+        const double fill = Seconds(fillStart, Now());
+
+        OrvComPtr<IOrvHelper> helper;
+        OrvOutParams created = {};
+        VariantInit(&created.data);
+        hr = factory->CreateHelper(nullptr, &created, url.get(), IID_IOrvHelper,
+                                   reinterpret_cast<void**>(helper.put()));
+        VariantClear(&created.data);
+        if (FAILED(hr) || FAILED(created.hr)) return Fail("the simulator's helper", FAILED(hr) ? hr : created.hr);
+
+        OrvComPtr<IOrvEventLog> log;
+        hr = CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvEventLog,
+                              log.put_void());
+        if (FAILED(hr)) return Fail("CoCreateInstance of the registered OrvEventLog", hr);
+        hr = log->Init(url.get());
+        if (FAILED(hr)) return Fail("Init", hr);
+
+        std::vector<Round> rounds(kRounds);
+        std::vector<ULONG> marks;
+        for (Round& round : rounds) {
+            hr = ReadThroughAccessor(log.get(), events, &marks, &round);
+            if (FAILED(hr)) return Fail("reading through the accessor", hr);
+            hr = ReadInTwoParts(helper.get(), log.get(), url.get(), marks, &round);
+            if (FAILED(hr)) return Fail("reading in two parts", hr);
+        }
+        // The fastest round of each figure: the least disturbed by the rest
+        // of the machine.
+        auto best = [&](double Round::*figure) {
+            double b = rounds[0].*figure;
+            for (const Round& r : rounds) b = std::min(b, r.*figure);
+            return b;
+        };
+        const double whole = best(&Round::whole);
+        const double simulator = best(&Round::simulator);
+        const double accessor = best(&Round::accessor);
+        const ULONG read = rounds[0].events;
+        std::printf("End to end under Wine: %lu events, FIFO batches of %ld, best of %d rounds\n",
+                    static_cast<unsigned long>(read), kBatch, kRounds);
+        std::printf("  (posting the events into the simulator first took %.2f s)\n", fill);
+        std::printf("  %-52s %10.1f ms %12.0f events/s\n",
+                    "whole: GetEnumEvents2 + RemNext + frees", whole * 1e3, read / whole);
+        std::printf("  %-52s %10.1f ms %12.0f events/s  %5.1f %%\n",
+                    "simulator: its helper formatting the replies", simulator * 1e3,
+                    read / simulator, 100.0 * simulator / whole);
+        std::printf("  %-52s %10.1f ms %12.0f events/s  %5.1f %%\n",
+                    "accessor: UnpackEnumEvents + RemNext + frees", accessor * 1e3, read / accessor,
+                    100.0 * accessor / whole);
+        std::printf("  %-52s %10.1f ms %25s  %5.1f %%\n", "the rest: the request cycle and calls",
+                    (whole - simulator - accessor) * 1e3, "",
+                    100.0 * (whole - simulator - accessor) / whole);
+        if (read != events) {
+            std::printf("orv_bench_wine: read %lu events, not %lu\n",
+                        static_cast<unsigned long>(read), static_cast<unsigned long>(events));
+            status = 1;
+        }
+    }
+    CoUninitialize();
+    return status;
+}

@@ -1,0 +1,56 @@
+// The fast record parser, reply walk and decimal conversions against the
+// straightforward ones (bench/reference), on any input: the input as one
+// record text, as number texts, as a whole reply, and as the records of a
+// reply whose header counts them. Any difference in a record, a finder's
+// value, a number, an HRESULT, the error text or the retrieval record is a
+// failure, and so is anything left allocated.
+#include "bench/reference/OrvParserComparison.h"
+#include "tests/fuzz/FuzzAccessor.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzInput.h"
+#include "tests/reliability/RecordChecks.h"
+
+#include <string>
+
+namespace {
+
+void CheckSame(const std::wstring& difference, const std::wstring& what) {
+    ORV_FUZZ_CHECK(difference.empty(), difference + L" -- in " + what);
+}
+
+std::size_t TabsIn(const std::wstring& text) {
+    std::size_t tabs = 0;
+    for (wchar_t c : text) {
+        if (c == L'\0') break;
+        if (c == L'\t') ++tabs;
+    }
+    return tabs;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    orvfuzz::JoinApartment();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::wstring whole = orvfuzz::WideFromBytes(data, size);
+    const std::wstring text = orvfuzz::UpToNul(whole);
+    const orvcheck::LiveBlocks blocksBefore = orvcheck::LiveBlocks::Now();
+    {
+        orvfuzz::FuzzAccessor accessor = orvfuzz::NewAccessor();
+        CheckSame(orv::reference::CompareRecordParse(accessor.object, text), L"record " + text);
+        CheckSame(orv::reference::CompareDecimals(text), L"number " + text);
+        for (const std::wstring& field : orvfuzz::SplitFields(text, L' ', 8)) {
+            CheckSame(orv::reference::CompareDecimals(field), L"number " + field);
+        }
+        CheckSame(orv::reference::CompareReplyUnpack(whole), L"reply " + whole);
+        const std::wstring counted =
+            L"-NoMess,All " + std::to_wstring(TabsIn(whole)) + L",1\t" + whole;
+        CheckSame(orv::reference::CompareReplyUnpack(counted), L"reply " + counted);
+    }
+    ORV_FUZZ_CHECK(orvcheck::LiveBlocks::Now() == blocksBefore,
+                   L"strings or task memory left allocated after " + text);
+    return 0;
+}
