@@ -40,11 +40,12 @@ say "The ten newest events, newest first (LIFO)"
 run "$url" list --lifo --max 10
 
 say "The whole log read oldest first (FIFO) in batches of 50, as CSV; the total at the end"
-run "$url" list --fifo --batch 50 --format csv > "$root/build/demo/main.csv"
+printf '$ orvlog %s > build/demo/main.csv\n' "$url list --fifo --batch 50 --format csv"
+wine orvlog.exe "$url" list --fifo --batch 50 --format csv > "$root/build/demo/main.csv"
 head -4 "$root/build/demo/main.csv"
 echo "..."
 tail -2 "$root/build/demo/main.csv"
-echo "total: $(( $(wc -l < "$root/build/demo/main.csv") - 1 )) events (build/demo/main.csv)"
+echo "total: $(grep -c . "$root/build/demo/main.csv" | awk '{ print $1 - 1 }') events, one CSV row each after the header"
 
 say "Five seconds of follow while the simulator's live generator posts 4 events a second"
 run "$url" follow --simulate 4 --for 5
