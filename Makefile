@@ -22,6 +22,14 @@
 #                        failures per target
 #   make valgrind        the native behaviour tests under valgrind memcheck
 #                        (not part of `make test`: it takes minutes)
+#   make bench           preset native-bench: every benchmark of the hot paths
+#                        beside its floor with the ratios and the targets met
+#                        or not, then the peak heap of an unpacking;
+#                        BENCH_ARGS go to orv_bench (--repetitions=<n>,
+#                        --min-seconds=<s>, Google Benchmark's own flags)
+#   make bench-wine      the end-to-end figure under Wine: 100,000 events from
+#                        the registered simulator through the registered
+#                        component, in a private prefix (build/bench-wine)
 #
 #   JOBS=<n>             parallel compile and test jobs (default: all cores)
 
@@ -34,7 +42,7 @@ CMAKE     ?= cmake
 CTEST     ?= ctest
 
 .DEFAULT_GOAL := test
-.PHONY: test build deps clean demo fuzz valgrind \
+.PHONY: test build deps clean demo fuzz valgrind bench bench-wine \
         $(addprefix test-,$(PRESETS)) $(addprefix build-,$(PRESETS))
 
 deps:
@@ -133,7 +141,27 @@ valgrind: $(PRESET_PREREQ)
 	@sh tests/reliability/run-valgrind.sh $(VALGRIND_BUILD)/bin
 
 # ---------------------------------------------------------------------------
-# Further targets: demo, bench.
+# Benchmarks. Not part of `make test`: the figures depend on the machine,
+# and a target that is not met is reported, never a failure. Run them on a
+# quiet machine; orv_bench pins nothing itself.
+BENCH_ARGS ?=
+
+bench: $(PRESET_PREREQ)
+	@$(CMAKE) --preset native-bench >/dev/null
+	@$(CMAKE) --build --preset native-bench --parallel $(JOBS)
+	@$(BUILD_DIR)/native-bench/bin/orv_bench $(BENCH_ARGS)
+	@echo
+	@$(BUILD_DIR)/native-bench/bin/orv_bench_heap
+
+bench-wine: $(PRESET_PREREQ)
+	@$(CMAKE) --preset win32 >/dev/null
+	@$(CMAKE) --build --preset win32 --parallel $(JOBS) \
+	    --target OrvEventLog OrvControllerSim orv_bench_wine
+	@sh bench/run-bench-wine.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
+	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix"
+
+# ---------------------------------------------------------------------------
+# Further targets.
 # They are added here by the changes that bring what they run; until then
 # there are none, on purpose. Keep them out of `make test` unless they are
 # quick and deterministic, and give each its own preset or build folder

@@ -3,6 +3,7 @@
 #include "bench/BenchFloors.h"
 #include "bench/BenchImmediateHelper.h"
 #include "bench/BenchInputs.h"
+#include "bench/reference/OrvReferenceParser.h"
 #include "framework/CComObject.h"
 
 #include <benchmark/benchmark.h>
@@ -36,6 +37,21 @@ void UnpackEnumEvents(benchmark::State& state) {
             break;
         }
         enumerator->Release();
+    }
+    PerRecord(state, in.records);
+}
+
+// For comparison only: the straightforward walk and parser that the
+// component used before, with the frees of the records it made.
+void UnpackStraightforward(benchmark::State& state) {
+    BenchInput& in = InputFor(Records(state));
+    for (auto _ : state) {
+        orv::reference::ReplyRecords records;
+        if (orv::reference::UnpackReply(in.reply.get()->bstrVal, &records) !=
+            orv::reference::ReplyOutcome::Unpacked) {
+            state.SkipWithError("the straightforward walk refused the reply");
+            break;
+        }
     }
     PerRecord(state, in.records);
 }
@@ -182,25 +198,30 @@ const std::vector<BenchPair>& BenchPairs() {
     return pairs;
 }
 
+const char kStraightforwardName[] = "UnpackEnumEvents_straightforward";
+
 void RegisterBenchCases(int repetitions, double minSeconds) {
     const std::vector<BenchPair>& pairs = BenchPairs();
+    auto configure = [&](benchmark::internal::Benchmark* b, std::size_t n) {
+        b->Arg(static_cast<std::int64_t>(n))
+            ->Repetitions(repetitions)
+            ->MinTime(minSeconds)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    };
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const Registration& r = kRegistrations[i];
         // The count request does not depend on a reply size: once.
         const std::vector<std::size_t> sizes =
             pairs[i].perRecord ? ReplySizes() : std::vector<std::size_t>{1};
         for (std::size_t n : sizes) {
-            for (const auto& [name, body] :
-                 {std::make_pair(pairs[i].floorName, r.floor), std::make_pair(pairs[i].name, r.body)}) {
-                benchmark::RegisterBenchmark(name.c_str(), body)
-                    ->Arg(static_cast<std::int64_t>(n))
-                    ->Repetitions(repetitions)
-                    ->MinTime(minSeconds)
-                    ->ReportAggregatesOnly(true)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime();
-            }
+            configure(benchmark::RegisterBenchmark(pairs[i].floorName.c_str(), r.floor), n);
+            configure(benchmark::RegisterBenchmark(pairs[i].name.c_str(), r.body), n);
         }
+    }
+    for (std::size_t n : ReplySizes()) {
+        configure(benchmark::RegisterBenchmark(kStraightforwardName, UnpackStraightforward), n);
     }
 }
 

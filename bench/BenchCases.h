@@ -21,8 +21,12 @@ struct BenchPair {
 };
 const std::vector<BenchPair>& BenchPairs();
 
-// Registers every pair for every size with Google Benchmark; repetitions
-// and minimum time per repetition as given.
+// The straightforward walk and parser, measured for comparison only.
+extern const char kStraightforwardName[];
+
+// Registers every pair for every size with Google Benchmark, then the
+// straightforward walk; repetitions and minimum time per repetition as
+// given.
 void RegisterBenchCases(int repetitions, double minSeconds);
 
 }  // namespace orvbench

@@ -96,7 +96,9 @@ void FreeCopies(OrvElogMsg* copies, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         OrvElogMsg& r = copies[i];
         for (ULONG a = 0; a < r.noArgs; ++a) {
-            if (OrvArgumentKind(r.arguments[a]) == ElogStr) SysFreeString(r.arguments[a].theArg.argStr);
+            if (OrvArgumentKind(r.arguments[a]) == ElogStr) {
+                SysFreeString(r.arguments[a].theArg.argStr);
+            }
         }
         CoTaskMemFree(r.arguments);
     }

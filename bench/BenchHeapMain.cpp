@@ -31,8 +31,9 @@ unsigned long long PayloadBytes(const OrvElogMsg* records, std::size_t count) {
         if (!r.arguments) continue;
         bytes += r.noArgs * sizeof(OrvElogArgument);
         for (ULONG a = 0; a < r.noArgs; ++a) {
-            if (OrvArgumentKind(r.arguments[a]) != ElogStr || !r.arguments[a].theArg.argStr) continue;
-            bytes += sizeof(DWORD) + (SysStringLen(r.arguments[a].theArg.argStr) + 1) * sizeof(OLECHAR);
+            const BSTR text = r.arguments[a].theArg.argStr;
+            if (OrvArgumentKind(r.arguments[a]) != ElogStr || !text) continue;
+            bytes += sizeof(DWORD) + (SysStringLen(text) + 1) * sizeof(OLECHAR);
         }
     }
     return bytes;

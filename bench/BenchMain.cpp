@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kDefaultRepetitions = 5;
+constexpr int kDefaultRepetitions = 7;
 constexpr double kDefaultMinSeconds = 0.1;
 
 // Takes our own options out of argv before Google Benchmark sees it.
@@ -45,6 +45,16 @@ int main(int argc, char** argv) {
     TakeOptions(&argc, argv, &repetitions, &minSeconds);
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
 
+    // Each repetition of every benchmark runs at a random place among all
+    // of them, so that a benchmark and its floor meet the same drift of a
+    // shared machine; the summary takes the median of the repetitions.
+    // A --benchmark_enable_random_interleaving given on the command line
+    // comes later and wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    argc = static_cast<int>(arguments.size());
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Every input is made before the first measurement, so that no
@@ -55,7 +65,8 @@ int main(int argc, char** argv) {
     orvbench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const int notMet = orvbench::PrintSummary(reporter.Medians());
-    std::printf("\n%s\n", notMet == 0 ? "All targets met." : "Some targets are not met (see above).");
+    std::printf("\n%s\n",
+                notMet == 0 ? "All targets met." : "Some targets are not met (see above).");
     benchmark::Shutdown();
 
     orvbench::ReleaseInputs();

@@ -23,7 +23,8 @@ constexpr ULONG kLenderStride = 100003;
 }  // namespace
 
 orvsim::Event BenchEvent(ULONG index) {
-    orvsim::Event event = orvsim::MakeEvent(Seed(), index, kFirstTimeStamp + index * kSpacingSeconds);
+    orvsim::Event event =
+        orvsim::MakeEvent(Seed(), index, kFirstTimeStamp + index * kSpacingSeconds);
     // 0, 1, ... 5 arguments in turn, with the order shuffled by the event's
     // number so that neighbours differ.
     const std::size_t wanted = (index + event.number) % (orvsim::kMaxArguments + 1);

@@ -34,13 +34,20 @@ struct Target {
     std::string text;
     double value;
     double limit;
+    std::string note;  // printed behind the verdict
 };
 
 void PrintTarget(const Target& t, int* notMet) {
     const bool met = !std::isnan(t.value) && t.value <= t.limit;
     if (!met) ++*notMet;
-    std::printf("  %-66s %7.3f  (at most %.2f)  %s\n", t.text.c_str(), t.value, t.limit,
-                met ? "met" : "NOT MET");
+    std::printf("  %-62s %7.3f  (at most %.2f)  %-7s %s\n", t.text.c_str(), t.value, t.limit,
+                met ? "met" : "NOT MET", t.note.c_str());
+}
+
+std::string FloorScaleNote(double floorScale) {
+    char note[64];
+    std::snprintf(note, sizeof note, "(its floor: %.3f)", floorScale);
+    return note;
 }
 
 }  // namespace
@@ -70,6 +77,14 @@ int PrintSummary(const std::map<std::string, double>& medians) {
             std::printf("  %-20s %9zu %14.1f %14.1f %8.2f\n", pair.name.c_str(), n, t, f, t / f);
         }
     }
+    std::printf("\nFor comparison: the straightforward walk and parser, kept as the reference\n");
+    for (std::size_t n : ReplySizes()) {
+        const double t = PerRecord(medians, kStraightforwardName, n, true);
+        const double f = PerRecord(medians, "UnpackEnumEvents_floor", n, true);
+        const double now = PerRecord(medians, "UnpackEnumEvents", n, true);
+        std::printf("  %-20s %9zu %14.1f %14.1f %8.2f   (%.1f times UnpackEnumEvents now)\n",
+                    "straightforward", n, t, f, t / f, t / now);
+    }
     std::printf("\nFloors\n");
     for (const BenchPair& pair : BenchPairs()) {
         std::printf("  %-24s %s\n", pair.floorName.c_str(), pair.floorText.c_str());
@@ -83,22 +98,25 @@ int PrintSummary(const std::map<std::string, double>& medians) {
                              PerRecord(medians, name, 1000, true) -
                          1.0);
     };
+    // The floors do not scale linearly either where the records outgrow the
+    // caches; their own figure shows how much of that is the machine's.
     std::printf("\nTargets (ratios of this run)\n");
     int notMet = 0;
     const Target targets[] = {
         {"UnpackEnumEvents / floor, per record, at 1,000 records",
-         ratio("UnpackEnumEvents", "UnpackEnumEvents_floor", 1000), 2.0},
+         ratio("UnpackEnumEvents", "UnpackEnumEvents_floor", 1000), 2.0, ""},
         {"UnpackEnumEvents / floor, per record, at 100,000 records",
-         ratio("UnpackEnumEvents", "UnpackEnumEvents_floor", 100000), 2.0},
+         ratio("UnpackEnumEvents", "UnpackEnumEvents_floor", 100000), 2.0, ""},
         {"RemNext with the caller's frees / floor, at 10 records",
-         ratio("RemNext", "RemNext_floor", 10), 1.5},
+         ratio("RemNext", "RemNext_floor", 10), 1.5, ""},
         {"RemNext with the caller's frees / floor, at 1,000 records",
-         ratio("RemNext", "RemNext_floor", 1000), 1.5},
+         ratio("RemNext", "RemNext_floor", 1000), 1.5, ""},
         {"RemNext with the caller's frees / floor, at 100,000 records",
-         ratio("RemNext", "RemNext_floor", 100000), 1.5},
+         ratio("RemNext", "RemNext_floor", 100000), 1.5, ""},
         {"UnpackEnumEvents: |ns/record at 100,000 / at 1,000 - 1|", scale("UnpackEnumEvents"),
-         0.2},
-        {"RemNext: |ns/record at 100,000 / at 1,000 - 1|", scale("RemNext"), 0.2},
+         0.2, FloorScaleNote(scale("UnpackEnumEvents_floor"))},
+        {"RemNext: |ns/record at 100,000 / at 1,000 - 1|", scale("RemNext"), 0.2,
+         FloorScaleNote(scale("RemNext_floor"))},
     };
     for (const Target& t : targets) PrintTarget(t, &notMet);
     return notMet;

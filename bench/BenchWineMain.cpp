@@ -3,8 +3,9 @@
 // component, as any client would: CoCreateInstance, Init, and FIFO batches
 // of 1,000 read with RemNext and freed. Beside the whole, the same batches
 // once more split in two: the simulator's part (its helper answering the
-// same "Log" requests, which formats the reply texts) and the accessor's
-// part (UnpackEnumEvents on those very replies, RemNext and the frees).
+// same "Log" requests, which formats each reply text from the records it
+// holds) and the accessor's part (UnpackEnumEvents on those very replies,
+// RemNext and the frees).
 //
 //   orv_bench_wine [events]      (default 100000; both servers registered)
 #include "bench/BenchReplies.h"
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr LONG kBatch = 1000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 const OLECHAR kUrl[] = L"/BENCH/EVENTLOGS/Main";
 
 int Fail(const char* what, HRESULT hr) {
@@ -36,7 +37,8 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
         QueryPerformanceFrequency(&f);
         return f;
     }();
-    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+    return static_cast<double>(to.QuadPart - from.QuadPart) /
+           static_cast<double>(frequency.QuadPart);
 }
 
 LARGE_INTEGER Now() {
@@ -118,49 +120,41 @@ HRESULT ReadThroughAccessor(IOrvEventLog* log, ULONG events, std::vector<ULONG>*
     return S_OK;
 }
 
-// The same requests straight to the simulator's helper, and then the
-// accessor on the replies it gave.
+// The same requests straight to the simulator's helper, each reply then
+// unpacked by the accessor at once, as GetEnumEvents2 does it: the two parts
+// are timed apart, batch by batch, with the reply as fresh in the caches as
+// in the whole.
 HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
                        const std::vector<ULONG>& marks, Round* round) {
     OrvBstr verb = OrvBstr::Copy(L"GET");
     OrvBstr item = OrvBstr::Copy(L"Log");
-    std::vector<OrvBstr> requests;
+    std::vector<OrvElogMsg> copies(kBatch);
     for (ULONG mark : marks) {
-        OLECHAR args[80];
-        wsprintfW(args, L"-GTSeqNo %lu -MaxNoMess %ld -Mode FIFO", mark, kBatch);
-        requests.push_back(OrvBstr::Copy(args));
-    }
-    std::vector<OrvOutParams> replies(marks.size());
-    LARGE_INTEGER start = Now();
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-        replies[i] = OrvOutParams{};
-        VariantInit(&replies[i].data);
-        const HRESULT hr = helper->Execute(nullptr, &replies[i], verb.get(), url, item.get(),
-                                           requests[i].get());
+        OLECHAR text[80];
+        wsprintfW(text, L"-GTSeqNo %lu -MaxNoMess %ld -Mode FIFO", mark, kBatch);
+        OrvBstr args = OrvBstr::Copy(text);
+        OrvOutParams reply = {};
+        VariantInit(&reply.data);
+        const LARGE_INTEGER asked = Now();
+        HRESULT hr = helper->Execute(nullptr, &reply, verb.get(), url, item.get(), args.get());
+        const LARGE_INTEGER answered = Now();
+        round->simulator += Seconds(asked, answered);
+        if (SUCCEEDED(hr)) {
+            OrvRetrievalParams params = {};
+            OrvComPtr<IEnumEvents> enumerator;
+            hr = log->UnpackEnumEvents(&reply.data, &params, enumerator.put());
+            if (SUCCEEDED(hr)) {
+                ULONG fetched = 0;
+                hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
+                if (SUCCEEDED(hr)) FreeCopies(copies, fetched);
+            }
+            enumerator.reset();
+            round->accessor += Seconds(answered, Now());
+        }
+        VariantClear(&reply.data);
         if (FAILED(hr)) return hr;
     }
-    round->simulator = Seconds(start, Now());
-
-    std::vector<OrvElogMsg> copies(kBatch);
-    HRESULT result = S_OK;
-    start = Now();
-    for (OrvOutParams& reply : replies) {
-        OrvRetrievalParams params = {};
-        OrvComPtr<IEnumEvents> enumerator;
-        HRESULT hr = log->UnpackEnumEvents(&reply.data, &params, enumerator.put());
-        if (SUCCEEDED(hr)) {
-            ULONG fetched = 0;
-            hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
-            if (SUCCEEDED(hr)) FreeCopies(copies, fetched);
-        }
-        if (FAILED(hr)) {
-            result = hr;
-            break;
-        }
-    }
-    round->accessor = Seconds(start, Now());
-    for (OrvOutParams& reply : replies) VariantClear(&reply.data);
-    return result;
+    return S_OK;
 }
 
 }  // namespace
@@ -189,7 +183,9 @@ int main(int argc, char** argv) {
         hr = factory->CreateHelper(nullptr, &created, url.get(), IID_IOrvHelper,
                                    reinterpret_cast<void**>(helper.put()));
         VariantClear(&created.data);
-        if (FAILED(hr) || FAILED(created.hr)) return Fail("the simulator's helper", FAILED(hr) ? hr : created.hr);
+        if (FAILED(hr) || FAILED(created.hr)) {
+            return Fail("the simulator's helper", FAILED(hr) ? hr : created.hr);
+        }
 
         OrvComPtr<IOrvEventLog> log;
         hr = CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvEventLog,
@@ -206,18 +202,23 @@ int main(int argc, char** argv) {
             hr = ReadInTwoParts(helper.get(), log.get(), url.get(), marks, &round);
             if (FAILED(hr)) return Fail("reading in two parts", hr);
         }
-        // The fastest round of each figure: the least disturbed by the rest
-        // of the machine.
-        auto best = [&](double Round::*figure) {
-            double b = rounds[0].*figure;
-            for (const Round& r : rounds) b = std::min(b, r.*figure);
-            return b;
+        // The median of each figure over the rounds. The two parts are
+        // measured in a pass of their own, right after the whole of the same
+        // round; what is left of the whole is taken round by round, so it
+        // carries the noise of two passes.
+        auto median = [&](auto figure) {
+            std::vector<double> values;
+            for (const Round& r : rounds) values.push_back(figure(r));
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
         };
-        const double whole = best(&Round::whole);
-        const double simulator = best(&Round::simulator);
-        const double accessor = best(&Round::accessor);
+        const double whole = median([](const Round& r) { return r.whole; });
+        const double simulator = median([](const Round& r) { return r.simulator; });
+        const double accessor = median([](const Round& r) { return r.accessor; });
+        const double rest =
+            median([](const Round& r) { return r.whole - r.simulator - r.accessor; });
         const ULONG read = rounds[0].events;
-        std::printf("End to end under Wine: %lu events, FIFO batches of %ld, best of %d rounds\n",
+        std::printf("End to end under Wine: %lu events, FIFO batches of %ld, median of %d rounds\n",
                     static_cast<unsigned long>(read), kBatch, kRounds);
         std::printf("  (posting the events into the simulator first took %.2f s)\n", fill);
         std::printf("  %-52s %10.1f ms %12.0f events/s\n",
@@ -229,8 +230,7 @@ int main(int argc, char** argv) {
                     "accessor: UnpackEnumEvents + RemNext + frees", accessor * 1e3, read / accessor,
                     100.0 * accessor / whole);
         std::printf("  %-52s %10.1f ms %25s  %5.1f %%\n", "the rest: the request cycle and calls",
-                    (whole - simulator - accessor) * 1e3, "",
-                    100.0 * (whole - simulator - accessor) / whole);
+                    rest * 1e3, "", 100.0 * rest / whole);
         if (read != events) {
             std::printf("orv_bench_wine: read %lu events, not %lu\n",
                         static_cast<unsigned long>(read), static_cast<unsigned long>(events));

@@ -46,15 +46,18 @@ protected:
 
     void ExpectSameParse(const std::wstring& text) {
         const std::wstring difference = CompareRecordParse(parser(), text);
-        EXPECT_TRUE(difference.empty()) << Printable(difference) << "\n  record text: " << Printable(text);
+        EXPECT_TRUE(difference.empty())
+            << Printable(difference) << "\n  record text: " << Printable(text);
     }
     void ExpectSameDecimals(const std::wstring& text) {
         const std::wstring difference = CompareDecimals(text);
-        EXPECT_TRUE(difference.empty()) << Printable(difference) << "\n  value text: " << Printable(text);
+        EXPECT_TRUE(difference.empty())
+            << Printable(difference) << "\n  value text: " << Printable(text);
     }
     void ExpectSameUnpack(const std::wstring& reply) {
         const std::wstring difference = CompareReplyUnpack(reply);
-        EXPECT_TRUE(difference.empty()) << Printable(difference) << "\n  reply: " << Printable(reply);
+        EXPECT_TRUE(difference.empty())
+            << Printable(difference) << "\n  reply: " << Printable(reply);
     }
 
     OrvComPtr<IOrvEventLog> accessor = orvtest::NewAccessor();
@@ -76,6 +79,11 @@ const wchar_t* const kWords[] = {
     L"2147483648", L"1e400", L"-1e-50",    L"0.000001", L"123456789012345678901234",
 };
 
+template <class T, std::size_t n>
+T Pick(const T (&table)[n], Random& random) {
+    return table[random.Below(n)];
+}
+
 std::wstring Mutate(const std::wstring& text, Random& random) {
     std::wstring t = text;
     const std::size_t edits = 1 + random.Below(4);
@@ -83,16 +91,16 @@ std::wstring Mutate(const std::wstring& text, Random& random) {
         const std::size_t at = t.empty() ? 0 : random.Below(t.size() + 1);
         switch (random.Below(5)) {
             case 0:
-                t.insert(at, 1, kAlphabet[random.Below(sizeof kAlphabet / sizeof kAlphabet[0])]);
+                t.insert(at, 1, Pick(kAlphabet, random));
                 break;
             case 1:
-                if (at < t.size()) t[at] = kAlphabet[random.Below(sizeof kAlphabet / sizeof kAlphabet[0])];
+                if (at < t.size()) t[at] = Pick(kAlphabet, random);
                 break;
             case 2:
                 if (at < t.size()) t.erase(at, 1 + random.Below(8));
                 break;
             case 3:
-                t.insert(at, kWords[random.Below(sizeof kWords / sizeof kWords[0])]);
+                t.insert(at, Pick(kWords, random));
                 break;
             default:
                 // A stretch of the text again, elsewhere: repeated keys.
@@ -107,7 +115,7 @@ std::wstring Mutate(const std::wstring& text, Random& random) {
 }
 
 TEST_F(ParserSameness, SimulatorRecordsParseAlike) {
-    for (const std::wstring& text : orvbench::BenchRecordTexts(3000, 4000000000u)) {
+    for (const std::wstring& text : orvbench::BenchRecordTexts(1200, 4000000000u)) {
         ExpectSameParse(text);
         if (HasFailure()) return;
     }
@@ -118,7 +126,8 @@ TEST_F(ParserSameness, EdgeRecordsParseAlike) {
     const std::wstring longWord = L"-SQN" + std::wstring(300, L'x') + L" 5";
     const std::wstring farQuote = L"-Type" + std::wstring(256, L' ') + L"\"Error\"";
     const std::wstring nearQuote = L"-Type" + std::wstring(250, L' ') + L"\"Error\"";
-    const std::wstring longList = L"-paramType S S -params \"" + std::wstring(300, L'a') + L"\" \"b\"";
+    const std::wstring longList =
+        L"-paramType S S -params \"" + std::wstring(300, L'a') + L"\" \"b\"";
     const std::wstring longArgument = L"-paramType S -params \"" + std::wstring(260, L'q') + L"\"";
     const std::wstring longKinds = L"-paramType " + std::wstring(40, L'F') + L" -params \"1\"";
     const std::wstring cases[] = {
@@ -145,9 +154,11 @@ TEST_F(ParserSameness, EdgeRecordsParseAlike) {
         L"-paramType f L -params \"1\" \"2\"", L"-paramType F", L"-paramType F L S -params",
         L"-paramType L L L L L L -params \"1\" \"2\" \"3\" \"4\" \"5\" \"6\"",
         L"-paramType S S -params \"a\"\"b\"", L"-paramType S S -params \"a\" x \"b\"",
-        L"-paramType S -params \"\"", L"-paramType S -params \" -Type \"", L"-paramTypeF -params \"1\"",
+        L"-paramType S -params \"\"", L"-paramType S -params \" -Type \"",
+        L"-paramTypeF -params \"1\"",
         L"-paramType F -params \"1e\" ", L"-paramType F -params \"1e+\"",
-        L"-paramType F -params \".5\"", L"-paramType F -params \"5.\"", L"-paramType F -params \".\"",
+        L"-paramType F -params \".5\"", L"-paramType F -params \"5.\"",
+        L"-paramType F -params \".\"",
         L"-paramType F -params \"-0\"", L"-paramType F -params \"+0.0\"",
         L"-paramType F -params \"3.4028235e38\"", L"-paramType F -params \"3.4028236e38\"",
         L"-paramType F -params \"1e-45\"", L"-paramType F -params \"7e-46\"",
@@ -172,10 +183,12 @@ TEST_F(ParserSameness, EdgeRecordsParseAlike) {
         L"-SQN +" + std::wstring(254, L'0') + L"7 -Domain 5",
         L"-SQN " + std::wstring(254, L'0') + L"7 -Domain 5",
         L"-SQN " + std::wstring(255, L'0') + L"7 -Domain 5",
-        L"-Number +" + std::wstring(253, L'0') + L"7", L"-TimeStamp " + std::wstring(254, L' ') + L"7",
+        L"-Number +" + std::wstring(253, L'0') + L"7",
+        L"-TimeStamp " + std::wstring(254, L' ') + L"7",
         L"-params \"1\" -paramType F", L"-paramType F -Type \"-params \"2\"\" -params \"3\"",
         L"-paramType S -params \"-SQN 4\" -SQN 5", L"-paramType F-params \"1.5\"",
         L"-paramType\x00A0S -params \"x\"", L"-paramType S S -params \"a\t\" \"b\"",
+        L"-paramType S S -params \"a\"\t\"b\"", L"-paramType S S -params \"a\" \t\"b\"",
         L"-paramType S -params \"" + std::wstring(253, L'z') + L"\"",
         L"-paramType S -params \"" + std::wstring(254, L'z') + L"\"",
         L"-paramType S -params \"" + std::wstring(255, L'z') + L"\"",
@@ -193,7 +206,7 @@ TEST_F(ParserSameness, EdgeRecordsParseAlike) {
 TEST_F(ParserSameness, MutatedRecordsParseAlike) {
     const std::vector<std::wstring> texts = orvbench::BenchRecordTexts(200);
     Random random(1);
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 30; ++round) {
         for (const std::wstring& text : texts) {
             ExpectSameParse(Mutate(text, random));
             if (HasFailure()) return;

@@ -67,7 +67,8 @@ inline WideNumber ReadWideNumber(const OLECHAR* p, const OLECHAR* limit = nullpt
     }
     // Nine ASCII digits cannot pass 32 bits: they need no saturation.
     for (int i = 0; i < 9 && p != limit; ++i, ++p) {
-        const unsigned d = static_cast<unsigned>(static_cast<std::make_unsigned_t<OLECHAR>>(*p)) - 0x30u;
+        const unsigned d =
+            static_cast<unsigned>(static_cast<std::make_unsigned_t<OLECHAR>>(*p)) - 0x30u;
         if (d > 9) break;
         n.magnitude = n.magnitude * 10u + d;
     }
@@ -231,7 +232,9 @@ inline bool ScanFloatDecimal(const OLECHAR* text, float* value) {
         }
         if (digits < kMaxDigits) {
             narrow[length++] = static_cast<char>('0' + (c - L'0'));
-            if (digits < kMaxIntegerDigits) integer = integer * 10u + static_cast<unsigned>(c - L'0');
+            if (digits < kMaxIntegerDigits) {
+                integer = integer * 10u + static_cast<unsigned>(c - L'0');
+            }
             ++digits;
             if (fraction) --exponent;
         } else {

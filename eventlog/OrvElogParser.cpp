@@ -44,11 +44,24 @@ struct TypeWord {
     std::size_t length;
     OrvElogType type;
 };
-const TypeWord kTypeWords[] = {
+constexpr TypeWord kTypeWords[] = {
     {L"Error", 5, ElogError},
     {L"Warning", 7, ElogWarning},
     {L"State Change", 12, ElogStateChange},
 };
+
+constexpr std::size_t TextLength(const OLECHAR* text) {
+    std::size_t n = 0;
+    while (text[n]) ++n;
+    return n;
+}
+constexpr bool TypeWordsAreSound() {
+    for (const TypeWord& t : kTypeWords) {
+        if (TextLength(t.word) != t.length) return false;
+    }
+    return true;
+}
+static_assert(TypeWordsAreSound(), "each type word's length is its own");
 
 inline OLECHAR AsciiLower(OLECHAR c) { return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c; }
 
@@ -269,7 +282,8 @@ constexpr bool KeyWordsAreSound() {
     }
     return true;
 }
-static_assert(KeyWordsAreSound(), "each key is a dash and letters, with its lower form and length");
+static_assert(KeyWordsAreSound(),
+              "each key is a dash and letters, with its lower form and its length");
 
 // Whether the length characters of word stand at p, compared one by one so
 // that the text's terminator ends the compare.

@@ -8,6 +8,8 @@
 #include "eventlog/OrvWideText.h"
 #include "framework/OrvHolders.h"
 
+#include <cstring>
+
 #define ORV_HERE __FILE__, __LINE__
 
 COrvEventLog::COrvEventLog() = default;

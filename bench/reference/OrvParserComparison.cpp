@@ -95,7 +95,9 @@ std::wstring RecordMismatch(const OrvElogMsg& fast, const OrvElogMsg& reference)
         {L"argument block", fast.arguments != nullptr, reference.arguments != nullptr},
     };
     for (const Field& f : fields) {
-        if (f.a != f.b) return std::wstring(f.name) + L" " + Number(f.a) + L" against " + Number(f.b);
+        if (f.a != f.b) {
+            return std::wstring(f.name) + L" " + Number(f.a) + L" against " + Number(f.b);
+        }
     }
     for (ULONG i = 0; fast.arguments && i < fast.noArgs; ++i) {
         const std::wstring m = ArgumentMismatch(fast.arguments[i], reference.arguments[i]);

@@ -36,6 +36,7 @@ ReplyOutcome UnpackReply(BSTR reply, ReplyRecords* out) {
         return ReplyOutcome::NoRoom;
     }
 
+    out->records.reserve(static_cast<std::size_t>(count) + 1);
     const OLECHAR* p = text;
     while (*p && *p != L'\t') ++p;
     if (*p) ++p;
