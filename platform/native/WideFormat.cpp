@@ -9,7 +9,7 @@ constexpr unsigned kBufferChars = 1024;  // including the terminator
 
 enum class Kind { WideChar, NarrowChar, WideString, NarrowString, Signed, Unsigned, Hex, Unknown };
 
-struct Spec {
+struct Conversion {
   bool leftAlign = false;
   bool hexPrefix = false;
   bool zeroPad = false;
@@ -25,42 +25,42 @@ struct Spec {
 // order '-', '#', '0', as user32 does. Returns the number of characters
 // consumed; an unknown conversion character is not consumed, so it is then
 // printed as ordinary text.
-unsigned ParseSpec(LPCWSTR format, Spec* spec) {
+unsigned ParseConversion(LPCWSTR format, Conversion* conversion) {
   LPCWSTR p = format;
   bool isLong = false, isShort = false, isWide = false;
-  if (*p == L'-') { spec->leftAlign = true; ++p; }
-  if (*p == L'#') { spec->hexPrefix = true; ++p; }
-  if (*p == L'0') { spec->zeroPad = true; ++p; }
-  while (*p >= L'0' && *p <= L'9') spec->width = spec->width * 10 + static_cast<unsigned>(*p++ - L'0');
+  if (*p == L'-') { conversion->leftAlign = true; ++p; }
+  if (*p == L'#') { conversion->hexPrefix = true; ++p; }
+  if (*p == L'0') { conversion->zeroPad = true; ++p; }
+  while (*p >= L'0' && *p <= L'9') conversion->width = conversion->width * 10 + static_cast<unsigned>(*p++ - L'0');
   if (*p == L'.') {
     ++p;
     while (*p >= L'0' && *p <= L'9')
-      spec->precision = spec->precision * 10 + static_cast<unsigned>(*p++ - L'0');
+      conversion->precision = conversion->precision * 10 + static_cast<unsigned>(*p++ - L'0');
   }
   if (*p == L'l') { isLong = true; ++p; }
   else if (*p == L'h') { isShort = true; ++p; }
   else if (*p == L'w') { isWide = true; ++p; }
-  else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') { spec->wide64 = true; p += 3; }
+  else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') { conversion->wide64 = true; p += 3; }
   else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') { p += 3; }
-  else if (p[0] == L'I') { spec->pointer = true; ++p; }
+  else if (p[0] == L'I') { conversion->pointer = true; ++p; }
   switch (*p) {
-    case L'c': spec->kind = isShort ? Kind::NarrowChar : Kind::WideChar; break;
-    case L'C': spec->kind = (isLong || isWide) ? Kind::WideChar : Kind::NarrowChar; break;
+    case L'c': conversion->kind = isShort ? Kind::NarrowChar : Kind::WideChar; break;
+    case L'C': conversion->kind = (isLong || isWide) ? Kind::WideChar : Kind::NarrowChar; break;
     case L'd':
-    case L'i': spec->kind = Kind::Signed; break;
-    case L'u': spec->kind = Kind::Unsigned; break;
-    case L's': spec->kind = (isShort && !isWide) ? Kind::NarrowString : Kind::WideString; break;
-    case L'S': spec->kind = (isLong || isWide) ? Kind::WideString : Kind::NarrowString; break;
+    case L'i': conversion->kind = Kind::Signed; break;
+    case L'u': conversion->kind = Kind::Unsigned; break;
+    case L's': conversion->kind = (isShort && !isWide) ? Kind::NarrowString : Kind::WideString; break;
+    case L'S': conversion->kind = (isLong || isWide) ? Kind::WideString : Kind::NarrowString; break;
     case L'p':
-      spec->width = 2 * sizeof(void*);
-      spec->zeroPad = true;
-      spec->pointer = true;
-      spec->upper = true;
-      spec->kind = Kind::Hex;
+      conversion->width = 2 * sizeof(void*);
+      conversion->zeroPad = true;
+      conversion->pointer = true;
+      conversion->upper = true;
+      conversion->kind = Kind::Hex;
       break;
-    case L'X': spec->upper = true; spec->kind = Kind::Hex; break;
-    case L'x': spec->kind = Kind::Hex; break;
-    default: spec->kind = Kind::Unknown; return static_cast<unsigned>(p - format);
+    case L'X': conversion->upper = true; conversion->kind = Kind::Hex; break;
+    case L'x': conversion->kind = Kind::Hex; break;
+    default: conversion->kind = Kind::Unknown; return static_cast<unsigned>(p - format);
   }
   return static_cast<unsigned>(p - format) + 1;
 }
@@ -74,9 +74,9 @@ struct Argument {
   LONGLONG number = 0;
 };
 
-Argument Fetch(const Spec& spec, va_list& args) {
+Argument Fetch(const Conversion& conversion, va_list& args) {
   Argument a;
-  switch (spec.kind) {
+  switch (conversion.kind) {
     case Kind::WideChar: a.ch = static_cast<WCHAR>(va_arg(args, int)); break;
     case Kind::NarrowChar:
       a.ch = static_cast<WCHAR>(static_cast<unsigned char>(static_cast<char>(va_arg(args, int))));
@@ -86,15 +86,15 @@ Argument Fetch(const Spec& spec, va_list& args) {
     case Kind::Signed:
     case Kind::Unsigned:
     case Kind::Hex:
-      if (spec.pointer) {
+      if (conversion.pointer) {
         a.number = static_cast<LONGLONG>(va_arg(args, INT_PTR));
-        if (sizeof(INT_PTR) == 4 && spec.kind != Kind::Signed)
+        if (sizeof(INT_PTR) == 4 && conversion.kind != Kind::Signed)
           a.number = static_cast<LONGLONG>(static_cast<UINT_PTR>(a.number));
-      } else if (spec.wide64) {
+      } else if (conversion.wide64) {
         a.number = va_arg(args, LONGLONG);
       } else {
         const int value = va_arg(args, int);
-        a.number = spec.kind == Kind::Signed ? value : static_cast<LONGLONG>(static_cast<unsigned>(value));
+        a.number = conversion.kind == Kind::Signed ? value : static_cast<LONGLONG>(static_cast<unsigned>(value));
       }
       break;
     case Kind::Unknown: break;
@@ -103,12 +103,12 @@ Argument Fetch(const Spec& spec, va_list& args) {
 }
 
 // The digits of a number, with a leading '-' for a negative signed value.
-unsigned FormatNumber(const Spec& spec, LONGLONG value, char (&digits)[24]) {
-  const char* alphabet = spec.upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  const unsigned base = spec.kind == Kind::Hex ? 16 : 10;
+unsigned FormatNumber(const Conversion& conversion, LONGLONG value, char (&digits)[24]) {
+  const char* alphabet = conversion.upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  const unsigned base = conversion.kind == Kind::Hex ? 16 : 10;
   ULONGLONG magnitude = static_cast<ULONGLONG>(value);
   unsigned n = 0;
-  if (spec.kind == Kind::Signed && value < 0) {
+  if (conversion.kind == Kind::Signed && value < 0) {
     digits[n++] = '-';
     magnitude = 0 - magnitude;  // well defined for the most negative value too
   }
@@ -166,51 +166,51 @@ int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist) {
       out.Put(*f++);
       continue;
     }
-    Spec spec;
-    f += ParseSpec(f, &spec);
-    Argument arg = Fetch(spec, args);
+    Conversion conversion;
+    f += ParseConversion(f, &conversion);
+    Argument arg = Fetch(conversion, args);
 
     // Everything that follows is measured against the room left, so a
     // conversion near the end of the buffer is shortened, padding first.
     const unsigned limit = out.room() - 1;
-    if (spec.leftAlign) spec.zeroPad = false;
-    if (spec.width > limit) spec.width = limit;
+    if (conversion.leftAlign) conversion.zeroPad = false;
+    if (conversion.width > limit) conversion.width = limit;
     char digits[24] = {};
     unsigned length = 0;
     unsigned prefix = 0;
-    switch (spec.kind) {
+    switch (conversion.kind) {
       case Kind::WideChar:
       case Kind::NarrowChar:
-        length = spec.precision = 1;
+        length = conversion.precision = 1;
         break;
       case Kind::WideString:
         if (arg.wide == nullptr) arg.wide = kNullWide;
-        while ((spec.precision == 0 || length < spec.precision) && arg.wide[length] != 0) ++length;
+        while ((conversion.precision == 0 || length < conversion.precision) && arg.wide[length] != 0) ++length;
         if (length > limit) length = limit;
-        spec.precision = length;
+        conversion.precision = length;
         break;
       case Kind::NarrowString:
         if (arg.narrow == nullptr) arg.narrow = kNullNarrow;
-        while ((spec.precision == 0 || length < spec.precision) && arg.narrow[length] != 0) ++length;
+        while ((conversion.precision == 0 || length < conversion.precision) && arg.narrow[length] != 0) ++length;
         if (length > limit) length = limit;
-        spec.precision = length;
+        conversion.precision = length;
         break;
       case Kind::Signed:
       case Kind::Unsigned:
       case Kind::Hex:
-        length = FormatNumber(spec, arg.number, digits);
+        length = FormatNumber(conversion, arg.number, digits);
         if (length > limit) length = limit;
-        if (spec.precision < length) spec.precision = length;
-        if (spec.precision > limit) spec.precision = limit;
-        if (spec.zeroPad && spec.width > spec.precision) spec.precision = spec.width;
+        if (conversion.precision < length) conversion.precision = length;
+        if (conversion.precision > limit) conversion.precision = limit;
+        if (conversion.zeroPad && conversion.width > conversion.precision) conversion.precision = conversion.width;
         // The "0x" comes on top of the width ("%#6x" of 255 is "    0xff").
-        if (spec.hexPrefix && spec.kind == Kind::Hex && limit > 2) prefix = 2;
+        if (conversion.hexPrefix && conversion.kind == Kind::Hex && limit > 2) prefix = 2;
         break;
       case Kind::Unknown:
         break;
     }
-    if (!spec.leftAlign) out.Repeat(L' ', spec.precision, spec.width);
-    switch (spec.kind) {
+    if (!conversion.leftAlign) out.Repeat(L' ', conversion.precision, conversion.width);
+    switch (conversion.kind) {
       case Kind::WideChar:
       case Kind::NarrowChar:
         out.Put(arg.ch);
@@ -227,7 +227,7 @@ int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist) {
       case Kind::Hex: {
         if (prefix != 0) {
           out.Put(L'0');
-          out.Put(spec.upper ? L'X' : L'x');
+          out.Put(conversion.upper ? L'X' : L'x');
         }
         unsigned sign = 0;
         if (digits[0] == '-') {
@@ -235,14 +235,14 @@ int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist) {
           sign = 1;
         }
         // The precision counts the sign: "%.4d" of -5 is "-005".
-        out.Repeat(L'0', length, spec.precision);
+        out.Repeat(L'0', length, conversion.precision);
         for (unsigned i = sign; i < length; ++i) out.Put(static_cast<WCHAR>(digits[i]));
         break;
       }
       case Kind::Unknown:
         continue;
     }
-    if (spec.leftAlign) out.Repeat(L' ', spec.precision, spec.width);
+    if (conversion.leftAlign) out.Repeat(L' ', conversion.precision, conversion.width);
   }
   va_end(args);
   return out.Finish();

@@ -89,7 +89,7 @@ const FormatCase kUnusualCases[] = {
     FORMAT_CASE(L"q", L"%q"),                // unknown conversion: printed as text
     FORMAT_CASE(L"     q", L"%5q"),          // ... after the padding of its width
     FORMAT_CASE(L"a", L"a%"),                // a lone '%' at the end vanishes
-    FORMAT_CASE(L"    ", L"%4%"),            // so does a '%' that follows a spec
+    FORMAT_CASE(L"    ", L"%4%"),            // so does a '%' that follows a conversion
     FORMAT_CASE(L"+d", L"%+d", 5),           // no '+', ' ' or '*'
     FORMAT_CASE(L" d", L"% d", 5),
     FORMAT_CASE(L"*d", L"%*d", 5),
