@@ -83,6 +83,13 @@ private:
     // The steps of the request cycle that every request shares: sending one
     // request (its failures are reported and handed to the callback) and the
     // synchronous endings.
+    // The callback and binding checks that open every request but the
+    // retrievals; a failure has been reported (and notified) when returned.
+    HRESULT CheckRequest(OrvInParams* rip, const OLECHAR* unboundMessage);
+    // The count requests: they differ in item, message and the result for a
+    // null out-pointer.
+    HRESULT RequestCount(OrvInParams* rip, LONG* pNoOfEvents, const OLECHAR* item,
+                         const OLECHAR* unboundMessage, HRESULT nullOutResult);
     HRESULT ExecuteRequest(OrvInParams* rip, CSmartStruct& reply, const OLECHAR* verb,
                            BSTR requestUrl, const OLECHAR* item, const OLECHAR* args);
     HRESULT FinishWithoutReply(OrvInParams* rip, CSmartStruct& reply);

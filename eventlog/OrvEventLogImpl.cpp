@@ -7,6 +7,7 @@
 #include "eventlog/OrvRecordBatch.h"
 #include "eventlog/OrvWideText.h"
 #include "framework/OrvHolders.h"
+#include "framework/OrvResult.h"
 
 #include <cstring>
 
@@ -173,55 +174,47 @@ HRESULT COrvEventLog::FinishWithCount(OrvInParams* rip, CSmartStruct& reply, LON
 // ---------------------------------------------------------------------------
 // Event count, buffer size, clearing
 
-HRESULT STDMETHODCALLTYPE COrvEventLog::GetNumberOfEvents(OrvInParams* rip, LONG* pNoOfEvents) {
-    CSmartStruct reply;
+HRESULT COrvEventLog::CheckRequest(OrvInParams* rip, const OLECHAR* unboundMessage) {
+    // A callback of the wrong kind is not told about its own refusal.
     if (NamesWrongCallback(rip)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
     if (!bInitialized.load(std::memory_order_acquire)) {
-        return NotifyCallback(rip, ReportError(E_ABORT, ORV_HERE,
-                                               L"GetNumberOfEvents. Use of helper before initialized"));
+        return NotifyCallback(rip, ReportError(E_ABORT, ORV_HERE, unboundMessage));
     }
-    if (!pNoOfEvents) return NotifyCallback(rip, ReportError(E_POINTER, ORV_HERE, L""));
-    const HRESULT hr = ExecuteRequest(rip, reply, L"GET", url.Current(), L"NoOfEvents", L"");
-    if (FAILED(hr)) return hr;
+    return S_OK;
+}
+
+HRESULT COrvEventLog::RequestCount(OrvInParams* rip, LONG* pNoOfEvents, const OLECHAR* item,
+                                   const OLECHAR* unboundMessage, HRESULT nullOutResult) {
+    CSmartStruct reply;
+    ORV_RETURN_IF_FAILED(CheckRequest(rip, unboundMessage));
+    if (!pNoOfEvents) return NotifyCallback(rip, ReportError(nullOutResult, ORV_HERE, L""));
+    ORV_RETURN_IF_FAILED(ExecuteRequest(rip, reply, L"GET", url.Current(), item, L""));
     return FinishWithCount(rip, reply, pNoOfEvents);
 }
 
+HRESULT STDMETHODCALLTYPE COrvEventLog::GetNumberOfEvents(OrvInParams* rip, LONG* pNoOfEvents) {
+    return RequestCount(rip, pNoOfEvents, L"NoOfEvents",
+                        L"GetNumberOfEvents. Use of helper before initialized", E_POINTER);
+}
+
 HRESULT STDMETHODCALLTYPE COrvEventLog::GetLogBufferSize(OrvInParams* rip, LONG* pNoOfEvents) {
-    CSmartStruct reply;
-    if (NamesWrongCallback(rip)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
-    if (!bInitialized.load(std::memory_order_acquire)) {
-        return NotifyCallback(rip, ReportError(E_ABORT, ORV_HERE,
-                                               L"GetLogBufferSize. Use of helper before initialized"));
-    }
-    if (!pNoOfEvents) return NotifyCallback(rip, ReportError(E_INVALIDARG, ORV_HERE, L""));
-    const HRESULT hr = ExecuteRequest(rip, reply, L"GET", url.Current(), L"BufSize", L"");
-    if (FAILED(hr)) return hr;
-    return FinishWithCount(rip, reply, pNoOfEvents);
+    return RequestCount(rip, pNoOfEvents, L"BufSize",
+                        L"GetLogBufferSize. Use of helper before initialized", E_INVALIDARG);
 }
 
 HRESULT STDMETHODCALLTYPE COrvEventLog::ClearLog(OrvInParams* rip) {
     CSmartStruct reply;
-    if (NamesWrongCallback(rip)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
-    if (!bInitialized.load(std::memory_order_acquire)) {
-        return NotifyCallback(
-            rip, ReportError(E_ABORT, ORV_HERE, L"ClearLog. Use of helper before initialized"));
-    }
-    const HRESULT hr = ExecuteRequest(rip, reply, L"SET", url.Current(), L"ClearLog", L"");
-    if (FAILED(hr)) return hr;
+    ORV_RETURN_IF_FAILED(CheckRequest(rip, L"ClearLog. Use of helper before initialized"));
+    ORV_RETURN_IF_FAILED(ExecuteRequest(rip, reply, L"SET", url.Current(), L"ClearLog", L""));
     return FinishWithoutReply(rip, reply);
 }
 
 HRESULT STDMETHODCALLTYPE COrvEventLog::ClearAllLogs(OrvInParams* pRip) {
     CSmartStruct reply;
-    if (NamesWrongCallback(pRip)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
-    if (!bInitialized.load(std::memory_order_acquire)) {
-        return NotifyCallback(
-            pRip, ReportError(E_ABORT, ORV_HERE, L"ClearAllLogs. Use of helper before initialized"));
-    }
+    ORV_RETURN_IF_FAILED(CheckRequest(pRip, L"ClearAllLogs. Use of helper before initialized"));
     OrvBstr logsRoot = LogsRootOf(url.Current());
     if (!logsRoot) return NotifyCallback(pRip, ReportError(E_OUTOFMEMORY, ORV_HERE, L""));
-    const HRESULT hr = ExecuteRequest(pRip, reply, L"SET", logsRoot.get(), L"ClearLog", L"");
-    if (FAILED(hr)) return hr;
+    ORV_RETURN_IF_FAILED(ExecuteRequest(pRip, reply, L"SET", logsRoot.get(), L"ClearLog", L""));
     return FinishWithoutReply(pRip, reply);
 }
 
@@ -257,11 +250,7 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackSequenceNumber(VARIANT* pData, ULO
 HRESULT STDMETHODCALLTYPE COrvEventLog::Subscribe(OrvInParams* prin, OrvEventParams* pRep,
                                                   ULONG* cookie) {
     CSmartStruct reply;
-    if (NamesWrongCallback(prin)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
-    if (!bInitialized.load(std::memory_order_acquire)) {
-        return NotifyCallback(
-            prin, ReportError(E_ABORT, ORV_HERE, L"Subscribe. Object used uninitialized"));
-    }
+    ORV_RETURN_IF_FAILED(CheckRequest(prin, L"Subscribe. Object used uninitialized"));
     if (!cookie) return NotifyCallback(prin, ReportError(E_POINTER, ORV_HERE, L""));
     if (!pRep) return NotifyCallback(prin, ReportError(E_INVALIDARG, ORV_HERE, L""));
     if (!pRep->riid || !IsEqualIID(*pRep->riid, IID_IOrvEventSink)) {
@@ -292,11 +281,7 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::Subscribe(OrvInParams* prin, OrvEventPar
 
 HRESULT STDMETHODCALLTYPE COrvEventLog::Unsubscribe(OrvInParams* prin, ULONG dw) {
     CSmartStruct reply;
-    if (NamesWrongCallback(prin)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
-    if (!bInitialized.load(std::memory_order_acquire)) {
-        return NotifyCallback(
-            prin, ReportError(E_ABORT, ORV_HERE, L"Unsubscribe. Object used uninitialized"));
-    }
+    ORV_RETURN_IF_FAILED(CheckRequest(prin, L"Unsubscribe. Object used uninitialized"));
     const HRESULT hr = pHelper->ExecuteUnsubscribe(prin, reply.get(), dw);
     if (FAILED(hr)) {
         ReportHelperError(ORV_HERE);
