@@ -316,6 +316,68 @@ TEST_F(ParserSameness, EdgeRepliesUnpackAlike) {
     }
 }
 
+// Records on every edge of the controller's own form, which the walk reads
+// where they stand: each alone in a reply, and all of them in one.
+TEST_F(ParserSameness, RecordsNearTheControllerFormUnpackAlike) {
+    const std::wstring head = L"-Type \"Warning\" -SQN 7 -Domain 2 -Number 10311 -TimeStamp 1797946882";
+    auto list = [](std::size_t valueLength) {
+        return L" -paramType S -params \"" + std::wstring(valueLength, L'v') + L"\"";
+    };
+    const std::wstring records[] = {
+        head,
+        head + L" ",
+        head + L" -paramType F L S -params \"2.5\" \"-17519\" \"-5 mm offset\"",
+        L"-Type \"Error\" -SQN 1 -Domain 3 -Number 4 -TimeStamp 5",
+        L"-Type \"State Change\" -SQN 1 -Domain 3 -Number 4 -TimeStamp 5",
+        L"-Type \"Errors\" -SQN 1 -Domain 3 -Number 4 -TimeStamp 5",
+        L"-Type \"error\" -SQN 1 -Domain 3 -Number 4 -TimeStamp 5",
+        L"-Type \"Error \" -SQN 1 -Domain 3 -Number 4 -TimeStamp 5",
+        L"-Type \" Error\" -SQN 1 -Domain 3 -Number 4 -TimeStamp 5",
+        L"-Type \"Error\" -SQN  1 -Domain 3 -Number 4 -TimeStamp 5",
+        L"-Type \"Error\" -SQN 9999999999 -Domain 2147483648 -Number 4294967296 -TimeStamp 4294967295",
+        L"-Type \"Error\" -SQN 99999999999 -Domain 3 -Number 4 -TimeStamp 5",
+        L"-Type \"Error\" -SQN 0000000001 -Domain 00000000000 -Number 4 -TimeStamp 5",
+        L"-Type \"Error\" -SQN 1 -Domain -3 -Number +4 -TimeStamp 5",
+        L"-Type \"Error\" -SQN 1 -Domain 3 -Number 4 -TimeStamp",
+        L"-Type \"Error\" -SQN 1 -Domain 3 -Number 4 -TimeStamp 5 -SQN 6",
+        L"-Type \"Error\" -SQN 1 -Domain \x0663 -Number 4 -TimeStamp 5",
+        head + L" -paramType F L S L F -params \"1\" \"2\" \"3\" \"4\" \"5\"",
+        head + L" -paramType F L S L F S -params \"1\" \"2\" \"3\" \"4\" \"5\" \"6\"",
+        head + L" -paramType F L -params \"1\"",
+        head + L" -paramType F -params \"1\" \"2\"",
+        head + L" -paramType F  L -params \"1\" \"2\"",
+        head + L" -paramType F L  -params \"1\" \"2\"",
+        head + L" -paramType X -params \"1\"",
+        head + L" -paramType f -params \"1\"",
+        head + L" -paramType F -params \"1\" ",
+        head + L" -paramType F -params  \"1\"",
+        head + L" -paramType F -params \"1\"x",
+        head + L" -paramType F L -params \"1\"\"2\"",
+        head + L" -paramType S -params \"\"",
+        head + L" -paramType S S -params \"-Type \\\"Error\\\"\" \"-SQN 99\"",
+        head + L" -paramType F F F F F -params \"1e\" \"2.5e+\" \".5\" \"+3\" \" 4\"",
+        head + L" -paramType F F L L L -params \"1e400\" \"-0\" \"-2147483649\" \"4294967301\" \"x\"",
+        head + list(252),
+        head + list(253),
+        head + list(254),
+        head + list(255),
+        head + L" -paramType S -params \"a" + std::wstring(1, L'\0') + L"b\"",
+        head + L" -paramType S -params \"a\tb\"",
+        head + L" -paramType S -params \"a\xD83D\xDE00\x3000\x00A0\"",
+        head + L" -paramtype F -params \"1\"",
+        head + L" -paramType F -Params \"1\"",
+    };
+    std::wstring all;
+    for (const std::wstring& record : records) {
+        ExpectSameUnpack(L"-NoMess,All 1,1\t" + record + L"\t");
+        // The same record at the very end of a reply, with no tab behind it.
+        ExpectSameUnpack(L"-NoMess,All 1,1\t" + record);
+        if (HasFailure()) return;
+        all += record + L"\t";
+    }
+    ExpectSameUnpack(L"-NoMess,All " + std::to_wstring(std::size(records)) + L",0\t" + all);
+}
+
 TEST_F(ParserSameness, MutatedRepliesUnpackAlike) {
     const std::wstring reply = orvbench::BenchReply(12);
     Random random(11);

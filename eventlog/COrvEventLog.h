@@ -95,6 +95,13 @@ private:
     HRESULT FinishWithoutReply(OrvInParams* rip, CSmartStruct& reply);
     HRESULT FinishWithCount(OrvInParams* rip, CSmartStruct& reply, LONG* pNoOfEvents);
 
+    // A record of a reply in the form the controller writes, parsed where it
+    // stands with the result ParseElogMsg would give for its text; returns
+    // the tab that ends it, or null, with nothing written or allocated, when
+    // the record has another form. end is the terminator of the reply.
+    static const OLECHAR* ParseWellFormedRecord(OrvElogMsg* pMsg, const OLECHAR* text,
+                                                const OLECHAR* end);
+
     // The location suffix, "<file>[<line>]; ", widened; returns its length.
     static UINT FormatLocation(const char* path, int line, bool withColon, OLECHAR* out,
                                UINT capacity);

@@ -81,27 +81,37 @@ inline WideNumber ReadWideNumber(const OLECHAR* p, const OLECHAR* limit = nullpt
 
 }  // namespace decimal_detail
 
-// text as wcstoul(text, nullptr, 10) reads it on 32-bit Windows: a magnitude
-// beyond 32 bits is 4294967295, and a minus sign then negates modulo 2^32
-// ("-5" is 4294967291, "-4294967296" is 1). No digits give 0.
-// The characters before limit are read as if limit held the terminator.
-inline ULONG ReadUnsignedDecimal(const OLECHAR* text, const OLECHAR* limit = nullptr) {
-    const decimal_detail::WideNumber n = decimal_detail::ReadWideNumber(text, limit);
+// A sign and magnitude as wcstoul(text, nullptr, 10) makes them a value on
+// 32-bit Windows: a magnitude beyond 32 bits is 4294967295, and a minus sign
+// then negates modulo 2^32 ("-5" is 4294967291, "-4294967296" is 1).
+inline ULONG UnsignedFromNumber(const decimal_detail::WideNumber& n) {
     const ULONG magnitude =
         n.magnitude > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(n.magnitude);
     return n.negative ? 0u - magnitude : magnitude;
 }
 
-// text as wcstol(text, nullptr, 10) reads it on 32-bit Windows: clamped to
-// 2147483647 and -2147483648. No digits give 0.
-inline LONG ReadSignedDecimal(const OLECHAR* text, const OLECHAR* limit = nullptr) {
-    const decimal_detail::WideNumber n = decimal_detail::ReadWideNumber(text, limit);
+// A sign and magnitude as wcstol(text, nullptr, 10) makes them a value on
+// 32-bit Windows: clamped to 2147483647 and -2147483648.
+inline LONG SignedFromNumber(const decimal_detail::WideNumber& n) {
     if (n.negative) {
         return n.magnitude >= 0x80000000ull ? static_cast<LONG>(-2147483647 - 1)
                                             : -static_cast<LONG>(n.magnitude);
     }
     return n.magnitude >= 0x7FFFFFFFull ? static_cast<LONG>(2147483647)
                                         : static_cast<LONG>(n.magnitude);
+}
+
+// text as wcstoul(text, nullptr, 10) reads it on 32-bit Windows. No digits
+// give 0. The characters before limit are read as if limit held the
+// terminator.
+inline ULONG ReadUnsignedDecimal(const OLECHAR* text, const OLECHAR* limit = nullptr) {
+    return UnsignedFromNumber(decimal_detail::ReadWideNumber(text, limit));
+}
+
+// text as wcstol(text, nullptr, 10) reads it on 32-bit Windows. No digits
+// give 0.
+inline LONG ReadSignedDecimal(const OLECHAR* text, const OLECHAR* limit = nullptr) {
+    return SignedFromNumber(decimal_detail::ReadWideNumber(text, limit));
 }
 
 // text as the runtime's swscanf(text, L"%ld", value) reads it: white space,
@@ -159,6 +169,16 @@ inline bool ExactDecimalToDouble(unsigned long long digits, long long exponent, 
         *d = 0.0;
         return true;
     }
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+    // Tried first where it applies: it covers the two exact cases below
+    // (whose results are doubles, so the rounding leaves them as they are)
+    // without an integer division.
+    if (digits <= kExactInDouble && exponent >= -kMaxPowerOfTen && exponent <= kMaxPowerOfTen) {
+        const double exact = static_cast<double>(digits);
+        *d = exponent < 0 ? exact / kPowersOfTen[-exponent] : exact * kPowersOfTen[exponent];
+        return true;
+    }
+#endif
     if (exponent >= 0) {
         // digits is at least 1, so this ends within 16 steps whatever the
         // exponent.
@@ -177,16 +197,8 @@ inline bool ExactDecimalToDouble(unsigned long long digits, long long exponent, 
             return true;
         }
     }
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
-    if (digits <= kExactInDouble && exponent >= -kMaxPowerOfTen && exponent <= kMaxPowerOfTen) {
-        const double exact = static_cast<double>(digits);
-        *d = exponent < 0 ? exact / kPowersOfTen[-exponent] : exact * kPowersOfTen[exponent];
-        return true;
-    }
-#endif
     return false;
 }
-
 }  // namespace decimal_detail
 
 // text as the runtime's swscanf(text, L"%f", value) reads it: white space,

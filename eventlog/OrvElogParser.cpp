@@ -18,6 +18,7 @@
 #include "eventlog/OrvWideText.h"
 #include "framework/OrvHolders.h"
 
+#include <cstring>
 #include <cwchar>
 
 namespace {
@@ -384,20 +385,180 @@ OrvElogArgument MakeArgument(OLECHAR kind, const OLECHAR* valueText, std::size_t
 
 bool IsArgumentKind(OLECHAR c) { return c == L'F' || c == L'L' || c == L'S'; }
 
+// The number of arguments that a -paramType value names: what a buffer of
+// kMaxParamTypeLength characters holds of it, read as kinds at every second
+// place, up to the first that is no kind and at most kMaxArguments.
+ULONG CountKinds(const OLECHAR* first, const OLECHAR* last) {
+    const std::size_t valueLength = static_cast<std::size_t>(last - first);
+    const std::size_t kindsLength =
+        valueLength < kMaxParamTypeLength ? valueLength : kMaxParamTypeLength;
+    ULONG count = 0;
+    while (count < kMaxArguments && 2 * count < kindsLength && IsArgumentKind(first[2 * count])) {
+        ++count;
+    }
+    return count;
+}
+
+OrvElogArgument* AllocateArguments(ULONG count) {
+    return static_cast<OrvElogArgument*>(CoTaskMemAlloc(count * sizeof(OrvElogArgument)));
+}
+
+void SetEmptyRecord(OrvElogMsg* msg) {
+    msg->type = ElogNoType;
+    msg->id = 0xFFFFFFFFu;
+    msg->number = 0;
+    msg->noArgs = 0;
+    msg->eventTime.dwLowDateTime = 0;
+    msg->eventTime.dwHighDateTime = 0;
+    msg->sequenceNumber = 1;
+    msg->arguments = nullptr;
+}
+
+void SetEventTime(OrvElogMsg* msg, unsigned long long seconds) {
+    const unsigned long long fileTime = (seconds + kEpochDifferenceSeconds) * kFileTimeUnitsPerSecond;
+    msg->eventTime.dwLowDateTime = static_cast<DWORD>(fileTime & 0xFFFFFFFFu);
+    msg->eventTime.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
+}
+
+// Whether the literal stands at p, which then moves past it; end is the
+// text's terminator, so that the compare, done a block at a time, reads
+// nothing beyond it.
+template <std::size_t N>
+inline bool TakeLiteral(const OLECHAR*& p, const OLECHAR* end, const OLECHAR (&literal)[N]) {
+    constexpr std::size_t length = N - 1;
+    if (static_cast<std::size_t>(end - p) < length) return false;
+    if (std::memcmp(p, literal, length * sizeof(OLECHAR)) != 0) return false;
+    p += length;
+    return true;
+}
+
+inline bool IsAsciiDigit(OLECHAR c) { return static_cast<ULONG>(c) - 0x30u <= 9u; }
+
+// The 1 to kMaxWellFormedDigits ASCII digits at p, read into *number as
+// ReadWideNumber reads them; returns their end, or null when there are
+// none or more.
+constexpr std::ptrdiff_t kMaxWellFormedDigits = 10;
+inline const OLECHAR* TakeDigits(const OLECHAR* p, orv::decimal_detail::WideNumber* number) {
+    const OLECHAR* const first = p;
+    // Wraps beyond 19 digits, but more than kMaxWellFormedDigits are
+    // refused anyway.
+    unsigned long long magnitude = 0;
+    for (; IsAsciiDigit(*p); ++p) magnitude = magnitude * 10u + static_cast<ULONG>(*p - L'0');
+    const std::ptrdiff_t digits = p - first;
+    if (digits == 0 || digits > kMaxWellFormedDigits) return nullptr;
+    const unsigned long long beyond = orv::decimal_detail::kBeyond32Bits;
+    number->magnitude = magnitude > beyond ? beyond : magnitude;
+    return p;
+}
+
+// A record as the controller writes it, read where it stands in a reply:
+//   -Type "<type word>" -SQN <digits> -Domain <digits> -Number <digits>
+//   -TimeStamp <digits>
+// on one line, optionally followed by
+//    -paramType <kind>[ <kind>]... -params "<value>"[ "<value>"]...
+// with one to kMaxArguments kinds, one value per kind, and then the tab that
+// ends the record. In such a record each key first stands where the form
+// puts it, each plain value runs to the next key's dash or the record's
+// end, and the list is too short for any limit: ParseElogMsg of the record
+// text would take every field from exactly the characters that this one
+// pass reads, with the same conversions, allocating in the same order.
+// Returns the record's tab with *msg filled in; null, with nothing written
+// or allocated, for any other text, which then goes the general way. end is
+// the terminator of the whole text.
+const OLECHAR* ParseWellFormed(OrvElogMsg* msg, const OLECHAR* text, const OLECHAR* end) {
+    const OLECHAR* p = text;
+    if (!TakeLiteral(p, end, L"-Type \"")) return nullptr;
+    OrvElogType type;
+    bool typed;
+    switch (*p) {
+        case L'E':
+            type = ElogError;
+            typed = TakeLiteral(p, end, L"Error\" -SQN ");
+            break;
+        case L'W':
+            type = ElogWarning;
+            typed = TakeLiteral(p, end, L"Warning\" -SQN ");
+            break;
+        case L'S':
+            type = ElogStateChange;
+            typed = TakeLiteral(p, end, L"State Change\" -SQN ");
+            break;
+        default:
+            return nullptr;
+    }
+    if (!typed) return nullptr;
+    orv::decimal_detail::WideNumber sqn, domain, number, timeStamp;
+    if (!(p = TakeDigits(p, &sqn)) || !TakeLiteral(p, end, L" -Domain ") ||
+        !(p = TakeDigits(p, &domain)) || !TakeLiteral(p, end, L" -Number ") ||
+        !(p = TakeDigits(p, &number)) || !TakeLiteral(p, end, L" -TimeStamp ") ||
+        !(p = TakeDigits(p, &timeStamp))) {
+        return nullptr;
+    }
+
+    const OLECHAR* kinds = nullptr;
+    const OLECHAR* values[kMaxArguments];
+    std::size_t lengths[kMaxArguments];
+    ULONG count = 0;
+    if (*p != L'\t') {
+        if (!TakeLiteral(p, end, L" -paramType ")) return nullptr;
+        kinds = p;
+        // Kinds and single spaces, up to the space before "-params".
+        for (;;) {
+            if (count == kMaxArguments || !IsArgumentKind(*p)) return nullptr;
+            ++count;
+            if (*++p != L' ') return nullptr;
+            if (p[1] == L'-') break;
+            ++p;
+        }
+        // The value of -paramType runs up to the dash of "-params": count
+        // kinds at every second place, 2 * count characters, fewer than a
+        // buffer holds, so CountKinds of it is count.
+        const OLECHAR* const list = p + 9;  // its opening quotation mark
+        if (!TakeLiteral(p, end, L" -params \"")) return nullptr;
+        for (ULONG i = 0;; ++i) {
+            values[i] = p;
+            // Above the quotation mark there is neither it, a tab nor the
+            // terminator: nearly every character of a value.
+            for (; *p != kQuote; ++p) {
+                if (*p < kQuote && (*p == L'\t' || !*p)) return nullptr;
+            }
+            lengths[i] = static_cast<std::size_t>(p - values[i]);
+            ++p;
+            if (i + 1 == count) break;
+            if (p[0] != L' ' || p[1] != kQuote) return nullptr;
+            p += 2;
+        }
+        if (*p != L'\t' || static_cast<std::size_t>(p - list) >= kMaxListLength) return nullptr;
+    }
+    const OLECHAR* const tab = p;
+
+    SetEmptyRecord(msg);
+    msg->type = type;
+    msg->sequenceNumber = orv::UnsignedFromNumber(sqn);
+    // Signed numbers, stored bit for bit in unsigned fields.
+    msg->id = static_cast<ULONG>(orv::SignedFromNumber(domain));
+    msg->number = static_cast<ULONG>(orv::SignedFromNumber(number));
+    SetEventTime(msg, orv::UnsignedFromNumber(timeStamp));
+    if (!kinds) return tab;
+    OrvTaskMem<OrvElogArgument> arguments(AllocateArguments(count));
+    if (!arguments.get()) return tab;
+    // Each value is followed by its closing quotation mark, which ends a
+    // number as the terminator of a copy would.
+    for (ULONG i = 0; i < count; ++i) {
+        arguments.get()[i] = MakeArgument(kinds[2 * i], values[i], lengths[i]);
+    }
+    msg->noArgs = count;
+    msg->arguments = arguments.release();
+    return tab;
+}
+
 }  // namespace
 
 HRESULT COrvEventLog::ParseElogMsg(OrvElogMsg* pMsg, const OLECHAR* text) {
     if (!pMsg) return E_POINTER;
     if (!text) text = L"";
 
-    pMsg->type = ElogNoType;
-    pMsg->id = 0xFFFFFFFFu;
-    pMsg->number = 0;
-    pMsg->noArgs = 0;
-    pMsg->eventTime.dwLowDateTime = 0;
-    pMsg->eventTime.dwHighDateTime = 0;
-    pMsg->sequenceNumber = 1;
-    pMsg->arguments = nullptr;
+    SetEmptyRecord(pMsg);
 
     const RecordText record(text);
     if (const OLECHAR* place = record.Place(kType)) pMsg->type = TypeAt(place);
@@ -412,30 +573,16 @@ HRESULT COrvEventLog::ParseElogMsg(OrvElogMsg* pMsg, const OLECHAR* text) {
         pMsg->number = static_cast<ULONG>(orv::ReadSignedDecimal(v.first, v.last));
     }
     if (const RecordText::Run& v = record.PlainValue(kTimeStamp); v.first) {
-        const unsigned long long seconds = orv::ReadUnsignedDecimal(v.first, v.last);
-        const unsigned long long fileTime =
-            (seconds + kEpochDifferenceSeconds) * kFileTimeUnitsPerSecond;
-        pMsg->eventTime.dwLowDateTime = static_cast<DWORD>(fileTime & 0xFFFFFFFFu);
-        pMsg->eventTime.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
+        SetEventTime(pMsg, orv::ReadUnsignedDecimal(v.first, v.last));
     }
 
-    // The kinds are what a buffer of kMaxParamTypeLength characters holds of
-    // the -paramType value.
     const RecordText::Run& kinds = record.PlainValue(kParamType);
     if (!kinds.first) return S_OK;
-    const std::size_t valueLength = static_cast<std::size_t>(kinds.last - kinds.first);
-    const std::size_t kindsLength =
-        valueLength < kMaxParamTypeLength ? valueLength : kMaxParamTypeLength;
-    ULONG count = 0;
-    while (count < kMaxArguments && 2 * count < kindsLength &&
-           IsArgumentKind(kinds.first[2 * count])) {
-        ++count;
-    }
+    const ULONG count = CountKinds(kinds.first, kinds.last);
 
     // A record whose arguments cannot be stored keeps none; the rest of it
     // stands.
-    OrvTaskMem<OrvElogArgument> arguments(
-        static_cast<OrvElogArgument*>(CoTaskMemAlloc(count * sizeof(OrvElogArgument))));
+    OrvTaskMem<OrvElogArgument> arguments(AllocateArguments(count));
     if (!arguments.get()) return S_OK;
 
     // Without a list every argument gets an empty value text.
@@ -486,4 +633,9 @@ HRESULT COrvEventLog::FindPlainValue(const OLECHAR* text, const OLECHAR* key, OL
     // Found with nothing behind it: an empty value, which converts to 0.
     CopyRun(p, value, capacity, EndsPlainValue);
     return S_OK;
+}
+
+const OLECHAR* COrvEventLog::ParseWellFormedRecord(OrvElogMsg* pMsg, const OLECHAR* text,
+                                                   const OLECHAR* end) {
+    return ParseWellFormed(pMsg, text, end);
 }

@@ -409,19 +409,26 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
         return (low & 0x80000000u) == 0;
     };
     for (const OLECHAR* start = p; *p; start = ++p) {
-        for (;; ++p) {
-            while (plain(p, 16)) p += 16;
-            while (plain(p, 4)) p += 4;
-            if (!*p || *p == L'\t') break;
+        OrvElogMsg* const slot = records.Slot(records.Parsed());
+        // Nearly every record has the controller's own form and is read
+        // where it stands; any other is copied out for ParseElogMsg.
+        if (const OLECHAR* tab = ParseWellFormedRecord(slot, start, end)) {
+            p = tab;
+        } else {
+            for (;; ++p) {
+                while (plain(p, 16)) p += 16;
+                while (plain(p, 4)) p += 4;
+                if (!*p || *p == L'\t') break;
+            }
+            const std::size_t length = static_cast<std::size_t>(p - start);
+            if (length >= kRecordTextCapacity) {
+                return ReportError(E_FAIL, ORV_HERE, L"UnpackEnumEvents - Buffer to small");
+            }
+            if (!*p) break;
+            std::memcpy(recordText, start, length * sizeof(OLECHAR));
+            recordText[length] = 0;
+            ParseElogMsg(slot, recordText);
         }
-        const std::size_t length = static_cast<std::size_t>(p - start);
-        if (length >= kRecordTextCapacity) {
-            return ReportError(E_FAIL, ORV_HERE, L"UnpackEnumEvents - Buffer to small");
-        }
-        if (!*p) break;
-        std::memcpy(recordText, start, length * sizeof(OLECHAR));
-        recordText[length] = 0;
-        ParseElogMsg(records.Slot(records.Parsed()), recordText);
         records.CountParsed();
         if (records.Parsed() > count) {
             return ReportError(E_FAIL, ORV_HERE,
