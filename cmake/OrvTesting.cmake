@@ -72,6 +72,12 @@ function(orv_add_gtest target)
     message(FATAL_ERROR "orv_add_gtest(${target}): no such target")
   endif()
 
+  # A folder that sets ORV_TEST_PCH has its test executables reuse that
+  # target's precompiled header.
+  if(ORV_TEST_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${ORV_TEST_PCH})
+  endif()
+
   # COMMAND names the target, so on win32 CTest runs it through the
   # emulator (Wine).
   add_test(NAME ${target} COMMAND ${target})

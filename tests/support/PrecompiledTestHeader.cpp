@@ -1,0 +1,2 @@
+// The source that the shared precompiled GoogleTest header is built with.
+#include <gtest/gtest.h>
