@@ -15,6 +15,7 @@
 // it. The finders themselves stay as they are for their own callers.
 #include "eventlog/COrvEventLog.h"
 #include "eventlog/OrvDecimal.h"
+#include "eventlog/OrvValueScan.h"
 #include "eventlog/OrvWideText.h"
 #include "framework/OrvHolders.h"
 
@@ -517,11 +518,8 @@ const OLECHAR* ParseWellFormed(OrvElogMsg* msg, const OLECHAR* text, const OLECH
         if (!TakeLiteral(p, end, L" -params \"")) return nullptr;
         for (ULONG i = 0;; ++i) {
             values[i] = p;
-            // Above the quotation mark there is neither it, a tab nor the
-            // terminator: nearly every character of a value.
-            for (; *p != kQuote; ++p) {
-                if (*p < kQuote && (*p == L'\t' || !*p)) return nullptr;
-            }
+            p = orv::FindQuotedValueEnd(p, end);
+            if (*p != kQuote) return nullptr;
             lengths[i] = static_cast<std::size_t>(p - values[i]);
             ++p;
             if (i + 1 == count) break;
