@@ -26,16 +26,17 @@ inline unsigned EndsInBlock(const OLECHAR* p) {
     const __m128i quote = _mm_set1_epi32(L'"');
     const __m128i tab = _mm_set1_epi32(L'\t');
     const __m128i zero = _mm_setzero_si128();
-    __m128i ends[4];
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * k));
-        ends[k] = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(v, quote), _mm_cmpeq_epi32(v, tab)),
-                               _mm_cmpeq_epi32(v, zero));
-    }
+    auto ends = [&](int quarter) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * quarter));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(v, quote), _mm_cmpeq_epi32(v, tab)),
+                            _mm_cmpeq_epi32(v, zero));
+    };
     // All-ones and zero lanes stay so through the saturating packs: sixteen
-    // bytes in character order.
-    const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(ends[0], ends[1]),
-                                          _mm_packs_epi32(ends[2], ends[3]));
+    // bytes in character order. (Named values, not an array, so that they
+    // stay in registers.)
+    const __m128i first = ends(0), second = ends(1), third = ends(2), fourth = ends(3);
+    const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(first, second),
+                                          _mm_packs_epi32(third, fourth));
     return static_cast<unsigned>(_mm_movemask_epi8(bytes));
 }
 #endif
