@@ -199,6 +199,50 @@ inline bool ExactDecimalToDouble(unsigned long long digits, long long exponent, 
     }
     return false;
 }
+
+// A double rounded to float as the runtime stores it. Beyond the float
+// range by hand: converting an unrepresentable double is undefined. The
+// halfway point between FLT_MAX and 2^128 rounds to even, which is
+// infinity.
+inline float RoundToFloat(double d) {
+    constexpr double kFloatOverflow = 340282356779733661637539395458142568448.0;  // 2^128 - 2^103
+    if (d >= kFloatOverflow) return std::numeric_limits<float>::infinity();
+    if (d <= -kFloatOverflow) return -std::numeric_limits<float>::infinity();
+    if (d > FLT_MAX) return FLT_MAX;
+    if (d < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(d);
+}
+
+// The common float text, read without the scanner's bookkeeping: one
+// optional sign, then at most 19 ASCII digits with at most one decimal
+// point among them, and no exponent. For such a text the scanner keeps every
+// digit in its integer and counts one step of exponent per digit behind the
+// point, so where ExactDecimalToDouble has the value, it is the scanner's.
+// False for any other text, and where ExactDecimalToDouble has no value:
+// the scanner then reads the text itself.
+inline bool ReadPlainDecimal(const OLECHAR* p, double* d) {
+    bool negative = false;
+    if (*p == L'+' || *p == L'-') {
+        negative = *p == L'-';
+        ++p;
+    }
+    // Wraps beyond 19 digits, which are refused anyway.
+    unsigned long long integer = 0;
+    long long exponent = 0;
+    int count = 0;
+    for (; IsDecimalDigit(*p); ++p, ++count) {
+        integer = integer * 10u + static_cast<unsigned>(*p - L'0');
+    }
+    if (*p == L'.') {
+        for (++p; IsDecimalDigit(*p); ++p, ++count, --exponent) {
+            integer = integer * 10u + static_cast<unsigned>(*p - L'0');
+        }
+    }
+    if (count == 0 || count > 19 || *p == L'e' || *p == L'E') return false;
+    if (!ExactDecimalToDouble(integer, exponent, d)) return false;
+    if (negative) *d = -*d;
+    return true;
+}
 }  // namespace decimal_detail
 
 // text as the runtime's swscanf(text, L"%f", value) reads it: white space,
@@ -213,6 +257,11 @@ inline bool ScanFloatDecimal(const OLECHAR* text, float* value) {
     if (!text) return false;
     const OLECHAR* p = text;
     while (IsWideSpaceQuick(*p)) ++p;
+    double plain;
+    if (decimal_detail::ReadPlainDecimal(p, &plain)) {
+        *value = decimal_detail::RoundToFloat(plain);
+        return true;
+    }
 
     // Numbers of up to 19 significant digits are kept as an integer too,
     // for ExactDecimalToDouble. Any other number is handed to strtod as
@@ -311,21 +360,7 @@ inline bool ScanFloatDecimal(const OLECHAR* text, float* value) {
         d = std::strtod(narrow, nullptr);
     }
 
-    // Rounding to float by hand beyond its range: converting an
-    // unrepresentable double is undefined. The halfway point between
-    // FLT_MAX and 2^128 rounds to even, which is infinity.
-    constexpr double kFloatOverflow = 340282356779733661637539395458142568448.0;  // 2^128 - 2^103
-    if (d >= kFloatOverflow) {
-        *value = std::numeric_limits<float>::infinity();
-    } else if (d <= -kFloatOverflow) {
-        *value = -std::numeric_limits<float>::infinity();
-    } else if (d > FLT_MAX) {
-        *value = FLT_MAX;
-    } else if (d < -FLT_MAX) {
-        *value = -FLT_MAX;
-    } else {
-        *value = static_cast<float>(d);
-    }
+    *value = decimal_detail::RoundToFloat(d);
     return true;
 }
 
