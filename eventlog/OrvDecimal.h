@@ -200,6 +200,10 @@ inline bool ExactDecimalToDouble(unsigned long long digits, long long exponent, 
     return false;
 }
 
+// The significant digits of a float text that are kept as an integer for
+// ExactDecimalToDouble: 19 always fit 64 bits.
+constexpr int kMaxIntegerDigits = 19;
+
 // A double rounded to float as the runtime stores it. Beyond the float
 // range by hand: converting an unrepresentable double is undefined. The
 // halfway point between FLT_MAX and 2^128 rounds to even, which is
@@ -214,19 +218,19 @@ inline float RoundToFloat(double d) {
 }
 
 // The common float text, read without the scanner's bookkeeping: one
-// optional sign, then at most 19 ASCII digits with at most one decimal
-// point among them, and no exponent. For such a text the scanner keeps every
-// digit in its integer and counts one step of exponent per digit behind the
-// point, so where ExactDecimalToDouble has the value, it is the scanner's.
-// False for any other text, and where ExactDecimalToDouble has no value:
-// the scanner then reads the text itself.
+// optional sign, then at most kMaxIntegerDigits ASCII digits with at most
+// one decimal point among them, and no exponent. For such a text the scanner
+// keeps every digit in its integer and counts one step of exponent per digit
+// behind the point, so where ExactDecimalToDouble has the value, it is the
+// scanner's. False for any other text, and where ExactDecimalToDouble has no
+// value: the scanner then reads the text itself.
 inline bool ReadPlainDecimal(const OLECHAR* p, double* d) {
     bool negative = false;
     if (*p == L'+' || *p == L'-') {
         negative = *p == L'-';
         ++p;
     }
-    // Wraps beyond 19 digits, which are refused anyway.
+    // Wraps beyond kMaxIntegerDigits digits, which are refused anyway.
     unsigned long long integer = 0;
     long long exponent = 0;
     int count = 0;
@@ -238,7 +242,7 @@ inline bool ReadPlainDecimal(const OLECHAR* p, double* d) {
             integer = integer * 10u + static_cast<unsigned>(*p - L'0');
         }
     }
-    if (count == 0 || count > 19 || *p == L'e' || *p == L'E') return false;
+    if (count == 0 || count > kMaxIntegerDigits || *p == L'e' || *p == L'E') return false;
     if (!ExactDecimalToDouble(integer, exponent, d)) return false;
     if (negative) *d = -*d;
     return true;
@@ -270,7 +274,7 @@ inline bool ScanFloatDecimal(const OLECHAR* text, float* value) {
     // More significant digits than a double can ever need are cut; a sticky
     // "1" in place of the cut ones keeps the rounding direction.
     constexpr int kMaxDigits = 800;
-    constexpr int kMaxIntegerDigits = 19;
+    using decimal_detail::kMaxIntegerDigits;
     // sign, digits, sticky digit, "e", exponent sign, exponent, terminator
     char narrow[1 + kMaxDigits + 1 + 1 + 1 + 7 + 1];
     int length = 0;

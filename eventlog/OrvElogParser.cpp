@@ -416,7 +416,8 @@ void SetEmptyRecord(OrvElogMsg* msg) {
 }
 
 void SetEventTime(OrvElogMsg* msg, unsigned long long seconds) {
-    const unsigned long long fileTime = (seconds + kEpochDifferenceSeconds) * kFileTimeUnitsPerSecond;
+    const unsigned long long fileTime =
+        (seconds + kEpochDifferenceSeconds) * kFileTimeUnitsPerSecond;
     msg->eventTime.dwLowDateTime = static_cast<DWORD>(fileTime & 0xFFFFFFFFu);
     msg->eventTime.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
 }
@@ -433,8 +434,6 @@ inline bool TakeLiteral(const OLECHAR*& p, const OLECHAR* end, const OLECHAR (&l
     return true;
 }
 
-inline bool IsAsciiDigit(OLECHAR c) { return static_cast<ULONG>(c) - 0x30u <= 9u; }
-
 // The 1 to kMaxWellFormedDigits ASCII digits at p, read into *number as
 // ReadWideNumber reads them; returns their end, or null when there are
 // none or more.
@@ -444,110 +443,14 @@ inline const OLECHAR* TakeDigits(const OLECHAR* p, orv::decimal_detail::WideNumb
     // Wraps beyond 19 digits, but more than kMaxWellFormedDigits are
     // refused anyway.
     unsigned long long magnitude = 0;
-    for (; IsAsciiDigit(*p); ++p) magnitude = magnitude * 10u + static_cast<ULONG>(*p - L'0');
+    for (; orv::IsDecimalDigit(*p); ++p) {
+        magnitude = magnitude * 10u + static_cast<ULONG>(*p - L'0');
+    }
     const std::ptrdiff_t digits = p - first;
     if (digits == 0 || digits > kMaxWellFormedDigits) return nullptr;
     const unsigned long long beyond = orv::decimal_detail::kBeyond32Bits;
     number->magnitude = magnitude > beyond ? beyond : magnitude;
     return p;
-}
-
-// A record as the controller writes it, read where it stands in a reply:
-//   -Type "<type word>" -SQN <digits> -Domain <digits> -Number <digits>
-//   -TimeStamp <digits>
-// on one line, optionally followed by
-//    -paramType <kind>[ <kind>]... -params "<value>"[ "<value>"]...
-// with one to kMaxArguments kinds, one value per kind, and then the tab that
-// ends the record. In such a record each key first stands where the form
-// puts it, each plain value runs to the next key's dash or the record's
-// end, and the list is too short for any limit: ParseElogMsg of the record
-// text would take every field from exactly the characters that this one
-// pass reads, with the same conversions, allocating in the same order.
-// Returns the record's tab with *msg filled in; null, with nothing written
-// or allocated, for any other text, which then goes the general way. end is
-// the terminator of the whole text.
-const OLECHAR* ParseWellFormed(OrvElogMsg* msg, const OLECHAR* text, const OLECHAR* end) {
-    const OLECHAR* p = text;
-    if (!TakeLiteral(p, end, L"-Type \"")) return nullptr;
-    OrvElogType type;
-    bool typed;
-    switch (*p) {
-        case L'E':
-            type = ElogError;
-            typed = TakeLiteral(p, end, L"Error\" -SQN ");
-            break;
-        case L'W':
-            type = ElogWarning;
-            typed = TakeLiteral(p, end, L"Warning\" -SQN ");
-            break;
-        case L'S':
-            type = ElogStateChange;
-            typed = TakeLiteral(p, end, L"State Change\" -SQN ");
-            break;
-        default:
-            return nullptr;
-    }
-    if (!typed) return nullptr;
-    orv::decimal_detail::WideNumber sqn, domain, number, timeStamp;
-    if (!(p = TakeDigits(p, &sqn)) || !TakeLiteral(p, end, L" -Domain ") ||
-        !(p = TakeDigits(p, &domain)) || !TakeLiteral(p, end, L" -Number ") ||
-        !(p = TakeDigits(p, &number)) || !TakeLiteral(p, end, L" -TimeStamp ") ||
-        !(p = TakeDigits(p, &timeStamp))) {
-        return nullptr;
-    }
-
-    const OLECHAR* kinds = nullptr;
-    const OLECHAR* values[kMaxArguments];
-    std::size_t lengths[kMaxArguments];
-    ULONG count = 0;
-    if (*p != L'\t') {
-        if (!TakeLiteral(p, end, L" -paramType ")) return nullptr;
-        kinds = p;
-        // Kinds and single spaces, up to the space before "-params".
-        for (;;) {
-            if (count == kMaxArguments || !IsArgumentKind(*p)) return nullptr;
-            ++count;
-            if (*++p != L' ') return nullptr;
-            if (p[1] == L'-') break;
-            ++p;
-        }
-        // The value of -paramType runs up to the dash of "-params": count
-        // kinds at every second place, 2 * count characters, fewer than a
-        // buffer holds, so CountKinds of it is count.
-        const OLECHAR* const list = p + 9;  // its opening quotation mark
-        if (!TakeLiteral(p, end, L" -params \"")) return nullptr;
-        for (ULONG i = 0;; ++i) {
-            values[i] = p;
-            p = orv::FindQuotedValueEnd(p, end);
-            if (*p != kQuote) return nullptr;
-            lengths[i] = static_cast<std::size_t>(p - values[i]);
-            ++p;
-            if (i + 1 == count) break;
-            if (p[0] != L' ' || p[1] != kQuote) return nullptr;
-            p += 2;
-        }
-        if (*p != L'\t' || static_cast<std::size_t>(p - list) >= kMaxListLength) return nullptr;
-    }
-    const OLECHAR* const tab = p;
-
-    SetEmptyRecord(msg);
-    msg->type = type;
-    msg->sequenceNumber = orv::UnsignedFromNumber(sqn);
-    // Signed numbers, stored bit for bit in unsigned fields.
-    msg->id = static_cast<ULONG>(orv::SignedFromNumber(domain));
-    msg->number = static_cast<ULONG>(orv::SignedFromNumber(number));
-    SetEventTime(msg, orv::UnsignedFromNumber(timeStamp));
-    if (!kinds) return tab;
-    OrvTaskMem<OrvElogArgument> arguments(AllocateArguments(count));
-    if (!arguments.get()) return tab;
-    // Each value is followed by its closing quotation mark, which ends a
-    // number as the terminator of a copy would.
-    for (ULONG i = 0; i < count; ++i) {
-        arguments.get()[i] = MakeArgument(kinds[2 * i], values[i], lengths[i]);
-    }
-    msg->noArgs = count;
-    msg->arguments = arguments.release();
-    return tab;
 }
 
 }  // namespace
@@ -633,7 +536,104 @@ HRESULT COrvEventLog::FindPlainValue(const OLECHAR* text, const OLECHAR* key, OL
     return S_OK;
 }
 
-const OLECHAR* COrvEventLog::ParseWellFormedRecord(OrvElogMsg* pMsg, const OLECHAR* text,
+// A record as the controller writes it, read where it stands in a reply:
+//   -Type "<type word>" -SQN <digits> -Domain <digits> -Number <digits>
+//   -TimeStamp <digits>
+// on one line, optionally followed by
+//    -paramType <kind>[ <kind>]... -params "<value>"[ "<value>"]...
+// with one to kMaxArguments kinds, one value per kind, and then the tab that
+// ends the record. In such a record each key first stands where the form
+// puts it, each plain value runs to the next key's dash or the record's
+// end, and the list is too short for any limit: ParseElogMsg of the record
+// text would take every field from exactly the characters that this one
+// pass reads, with the same conversions, allocating in the same order.
+// Returns the record's tab with *msg filled in; null, with nothing written
+// or allocated, for any other text, which then goes the general way. end is
+// the terminator of the whole text.
+const OLECHAR* COrvEventLog::ParseWellFormedRecord(OrvElogMsg* msg, const OLECHAR* text,
                                                    const OLECHAR* end) {
-    return ParseWellFormed(pMsg, text, end);
+    const OLECHAR* p = text;
+    if (!TakeLiteral(p, end, L"-Type \"")) return nullptr;
+    // The three words of kTypeWords, told apart by their first letter and
+    // compared with the key that follows in one block (a loop over the
+    // table made the whole unpacking about four per cent slower).
+    OrvElogType type;
+    bool typed;
+    switch (*p) {
+        case L'E':
+            type = ElogError;
+            typed = TakeLiteral(p, end, L"Error\" -SQN ");
+            break;
+        case L'W':
+            type = ElogWarning;
+            typed = TakeLiteral(p, end, L"Warning\" -SQN ");
+            break;
+        case L'S':
+            type = ElogStateChange;
+            typed = TakeLiteral(p, end, L"State Change\" -SQN ");
+            break;
+        default:
+            return nullptr;
+    }
+    if (!typed) return nullptr;
+    orv::decimal_detail::WideNumber sqn, domain, number, timeStamp;
+    if (!(p = TakeDigits(p, &sqn)) || !TakeLiteral(p, end, L" -Domain ") ||
+        !(p = TakeDigits(p, &domain)) || !TakeLiteral(p, end, L" -Number ") ||
+        !(p = TakeDigits(p, &number)) || !TakeLiteral(p, end, L" -TimeStamp ") ||
+        !(p = TakeDigits(p, &timeStamp))) {
+        return nullptr;
+    }
+
+    const OLECHAR* kinds = nullptr;
+    const OLECHAR* values[kMaxArguments];
+    std::size_t lengths[kMaxArguments];
+    ULONG count = 0;
+    if (*p != L'\t') {
+        if (!TakeLiteral(p, end, L" -paramType ")) return nullptr;
+        kinds = p;
+        // Kinds and single spaces, up to the space before "-params".
+        for (;;) {
+            if (count == kMaxArguments || !IsArgumentKind(*p)) return nullptr;
+            ++count;
+            if (*++p != L' ') return nullptr;
+            if (p[1] == L'-') break;
+            ++p;
+        }
+        // The value of -paramType runs up to the dash of "-params": count
+        // kinds at every second place, 2 * count characters, fewer than a
+        // buffer holds, so CountKinds of it is count.
+        const OLECHAR* const list = p + 9;  // its opening quotation mark
+        if (!TakeLiteral(p, end, L" -params \"")) return nullptr;
+        for (ULONG i = 0;; ++i) {
+            values[i] = p;
+            p = orv::FindQuotedValueEnd(p, end);
+            if (*p != kQuote) return nullptr;
+            lengths[i] = static_cast<std::size_t>(p - values[i]);
+            ++p;
+            if (i + 1 == count) break;
+            if (p[0] != L' ' || p[1] != kQuote) return nullptr;
+            p += 2;
+        }
+        if (*p != L'\t' || static_cast<std::size_t>(p - list) >= kMaxListLength) return nullptr;
+    }
+    const OLECHAR* const tab = p;
+
+    SetEmptyRecord(msg);
+    msg->type = type;
+    msg->sequenceNumber = orv::UnsignedFromNumber(sqn);
+    // Signed numbers, stored bit for bit in unsigned fields.
+    msg->id = static_cast<ULONG>(orv::SignedFromNumber(domain));
+    msg->number = static_cast<ULONG>(orv::SignedFromNumber(number));
+    SetEventTime(msg, orv::UnsignedFromNumber(timeStamp));
+    if (!kinds) return tab;
+    OrvTaskMem<OrvElogArgument> arguments(AllocateArguments(count));
+    if (!arguments.get()) return tab;
+    // Each value is followed by its closing quotation mark, which ends a
+    // number as the terminator of a copy would.
+    for (ULONG i = 0; i < count; ++i) {
+        arguments.get()[i] = MakeArgument(kinds[2 * i], values[i], lengths[i]);
+    }
+    msg->noArgs = count;
+    msg->arguments = arguments.release();
+    return tab;
 }

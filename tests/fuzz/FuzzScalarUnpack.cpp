@@ -56,33 +56,47 @@ Reference ReadReference(const std::wstring& whole, const std::wstring& key) {
     return r;
 }
 
-LONG SignedValue(const Reference& r) { return static_cast<LONG>(r.bits); }
-ULONG UnsignedValue(const Reference& r) { return r.bits; }
+// What tells the two unpackers apart to the checks.
+template <class Value>
+struct Unpacker {
+    const wchar_t* name;
+    HRESULT (STDMETHODCALLTYPE IOrvEventLog::*unpack)(VARIANT*, Value*);
+    const wchar_t* key;
+    const wchar_t* nullBstrError;  // the error text of a null BSTR
+    const wchar_t* formatError;    // of any other refused reply
+};
 
-void CheckNumberOfEvents(const std::wstring& text, bool nullBstr) {
+const Unpacker<LONG> kNumberOfEvents = {
+    L"UnpackNumberOfEvents", &IOrvEventLog::UnpackNumberOfEvents, L"-NoOfEvents",
+    L"UnpackNumberOfEvents - VARIANT does not contain a complete BSTR", L""};
+const Unpacker<ULONG> kSequenceNumber = {
+    L"UnpackSequenceNumber", &IOrvEventLog::UnpackSequenceNumber, L"-SeqNo", L"",
+    L"UnpackSequenceNumber. Invalid format"};
+
+template <class Value>
+void Check(const Unpacker<Value>& unpacker, const std::wstring& text, bool nullBstr) {
     orvfuzz::FuzzAccessor accessor = orvfuzz::NewAccessor();
     OrvVariant reply;
     reply.get()->vt = VT_BSTR;
     reply.get()->bstrVal = nullBstr ? nullptr : orvfuzz::AllocBstr(text);
-    constexpr LONG kSentinel = static_cast<LONG>(0xDEADBEEF);
-    LONG value = kSentinel;
-    const HRESULT hr = accessor.eventLog->UnpackNumberOfEvents(reply.get(), &value);
+    constexpr Value kSentinel = static_cast<Value>(0xDEADBEEFu);
+    Value value = kSentinel;
+    const HRESULT hr = (accessor.eventLog.get()->*unpacker.unpack)(reply.get(), &value);
     bool errorIsNull = false;
     const std::wstring error = orvcheck::ErrorTextOf(accessor.eventLog.get(), &errorIsNull);
-    const std::wstring where = L"UnpackNumberOfEvents on " + text;
+    const std::wstring where = unpacker.name + (L" on " + text);
 
     if (nullBstr) {
         ORV_FUZZ_CHECK(hr == E_FAIL && value == kSentinel, where);
-        ORV_FUZZ_CHECK(orvcheck::IsLocatedErrorText(
-                           error, L"UnpackNumberOfEvents - VARIANT does not contain a complete BSTR", 1),
-                       error);
+        ORV_FUZZ_CHECK(orvcheck::IsLocatedErrorText(error, unpacker.nullBstrError, 1), error);
         return;
     }
-    const Reference reference = ReadReference(text, L"-NoOfEvents");
+    const Reference reference = ReadReference(text, unpacker.key);
     if (hr == S_OK) {
         ORV_FUZZ_CHECK(reference.verdict != Verdict::Refuses, L"accepted: " + where);
         if (reference.verdict == Verdict::Accepts) {
-            ORV_FUZZ_CHECK(value == SignedValue(reference),
+            // The bits, read as the unpacker's type.
+            ORV_FUZZ_CHECK(value == static_cast<Value>(reference.bits),
                            L"read " + std::to_wstring(value) + L": " + where);
         }
         ORV_FUZZ_CHECK(errorIsNull, L"a success wrote the error text: " + where);
@@ -91,40 +105,7 @@ void CheckNumberOfEvents(const std::wstring& text, bool nullBstr) {
     ORV_FUZZ_CHECK(hr == E_FAIL, L"undocumented HRESULT: " + where);
     ORV_FUZZ_CHECK(reference.verdict != Verdict::Accepts, L"refused: " + where);
     ORV_FUZZ_CHECK(value == kSentinel, L"a failure wrote the variable: " + where);
-    ORV_FUZZ_CHECK(orvcheck::IsLocatedErrorText(error, L"", 1), error + L" after " + where);
-}
-
-void CheckSequenceNumber(const std::wstring& text, bool nullBstr) {
-    orvfuzz::FuzzAccessor accessor = orvfuzz::NewAccessor();
-    OrvVariant reply;
-    reply.get()->vt = VT_BSTR;
-    reply.get()->bstrVal = nullBstr ? nullptr : orvfuzz::AllocBstr(text);
-    constexpr ULONG kSentinel = 0xDEADBEEFu;
-    ULONG value = kSentinel;
-    const HRESULT hr = accessor.eventLog->UnpackSequenceNumber(reply.get(), &value);
-    bool errorIsNull = false;
-    const std::wstring error = orvcheck::ErrorTextOf(accessor.eventLog.get(), &errorIsNull);
-    const std::wstring where = L"UnpackSequenceNumber on " + text;
-
-    if (nullBstr) {
-        ORV_FUZZ_CHECK(hr == E_FAIL && value == kSentinel, where);
-        ORV_FUZZ_CHECK(orvcheck::IsLocatedErrorText(error, L"", 1), error);
-        return;
-    }
-    const Reference reference = ReadReference(text, L"-SeqNo");
-    if (hr == S_OK) {
-        ORV_FUZZ_CHECK(reference.verdict != Verdict::Refuses, L"accepted: " + where);
-        if (reference.verdict == Verdict::Accepts) {
-            ORV_FUZZ_CHECK(value == UnsignedValue(reference),
-                           L"read " + std::to_wstring(value) + L": " + where);
-        }
-        ORV_FUZZ_CHECK(errorIsNull, L"a success wrote the error text: " + where);
-        return;
-    }
-    ORV_FUZZ_CHECK(hr == E_FAIL, L"undocumented HRESULT: " + where);
-    ORV_FUZZ_CHECK(reference.verdict != Verdict::Accepts, L"refused: " + where);
-    ORV_FUZZ_CHECK(value == kSentinel, L"a failure wrote the variable: " + where);
-    ORV_FUZZ_CHECK(orvcheck::IsLocatedErrorText(error, L"UnpackSequenceNumber. Invalid format", 1),
+    ORV_FUZZ_CHECK(orvcheck::IsLocatedErrorText(error, unpacker.formatError, 1),
                    error + L" after " + where);
 }
 
@@ -138,8 +119,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::wstring text = orvfuzz::WideFromBytes(data, size);
     const orvcheck::LiveBlocks blocksBefore = orvcheck::LiveBlocks::Now();
-    CheckNumberOfEvents(text, size == 0);
-    CheckSequenceNumber(text, size == 0);
+    Check(kNumberOfEvents, text, size == 0);
+    Check(kSequenceNumber, text, size == 0);
     ORV_FUZZ_CHECK(orvcheck::LiveBlocks::Now() == blocksBefore,
                    L"strings or task memory left allocated after " + text);
     return 0;

@@ -7,8 +7,27 @@ using namespace orvlogtest;
 
 namespace {
 
+// `list` with these options, and all that it must print.
+struct Listing {
+    std::vector<std::string> options;
+    const char* out;
+};
+
 class Golden : public SimulatorTest {
 protected:
+    template <std::size_t n>
+    void ExpectListings(const std::string& url, const Listing (&cases)[n]) {
+        for (const Listing& c : cases) {
+            std::vector<std::string> args = {url, "list"};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            SCOPED_TRACE(::testing::PrintToString(args));
+            const OrvlogRun run = Orvlog(args);
+            EXPECT_EQ(0, run.status);
+            EXPECT_EQ(c.out, run.out);
+            EXPECT_EQ("", run.err);
+        }
+    }
+
     void PostScenario(const std::string& url) {
         Empty(url);
         EXPECT_EQ(301u, Post(url, ElogWarning, 1, 10002, 1000000000,
@@ -54,34 +73,20 @@ const char kCsv[] =
 TEST_F(Golden, ListInEachFormatAndBatchSize) {
     const std::string url = "/golden/EVENTLOGS/list";
     PostScenario(url);
-    static const struct {
-        std::vector<std::string> options;
-        const char* out;
-    } cases[] = {
+    static const Listing cases[] = {
         {{}, kText},
         {{"--format", "text", "--batch", "2"}, kText},
         {{"--fifo", "--batch", "1", "--format", "json"}, kJson},
         {{"--format", "json"}, kJson},
         {{"--format", "csv", "--batch", "3"}, kCsv},
     };
-    for (const auto& c : cases) {
-        std::vector<std::string> args = {url, "list"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        SCOPED_TRACE(::testing::PrintToString(args));
-        const OrvlogRun run = Orvlog(args);
-        EXPECT_EQ(0, run.status);
-        EXPECT_EQ(c.out, run.out);
-        EXPECT_EQ("", run.err);
-    }
+    ExpectListings(url, cases);
 }
 
 TEST_F(Golden, ListNewestFirstAfterAMarkAndFiltered) {
     const std::string url = "/golden/EVENTLOGS/parts";
     PostScenario(url);
-    static const struct {
-        std::vector<std::string> options;
-        const char* out;
-    } cases[] = {
+    static const Listing cases[] = {
         {{"--lifo", "--max", "2"},
          "TIME                  TYPE            SEQ  DOMAIN  NUMBER  ARGUMENTS\n"
          "2001-09-09T01:50:40Z  state           305       3   10300  \"\", \"speed 100%\"\n"
@@ -96,15 +101,7 @@ TEST_F(Golden, ListNewestFirstAfterAMarkAndFiltered) {
          "2001-09-09T01:49:40Z,warning,304,2,10250,\"a, b\",-199.875,,,\n"},
         {{"--after", "305", "--format", "json"}, ""},
     };
-    for (const auto& c : cases) {
-        std::vector<std::string> args = {url, "list"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        SCOPED_TRACE(::testing::PrintToString(args));
-        const OrvlogRun run = Orvlog(args);
-        EXPECT_EQ(0, run.status);
-        EXPECT_EQ(c.out, run.out);
-        EXPECT_EQ("", run.err);
-    }
+    ExpectListings(url, cases);
 }
 
 TEST_F(Golden, ProgressAndTotalOnATerminal) {

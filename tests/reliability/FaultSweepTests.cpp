@@ -9,6 +9,7 @@
 #include "tests/reliability/FaultSweep.h"
 #include "tests/reliability/RecordChecks.h"
 #include "tests/reliability/ServerUnderTest.h"
+#include "tests/support/CountingSink.h"
 #include "tests/support/EventRecords.h"
 #include "tests/support/RecordingCallback.h"
 
@@ -30,25 +31,6 @@ const wchar_t kOtherLog[] = L"/sweep/EVENTLOGS/2";
 // Cleared again and again; nothing else reads it.
 const wchar_t kClearedLog[] = L"/sweepclear/EVENTLOGS/1";
 constexpr LONG kBatch = 4;
-
-// A subscription sink that counts its references.
-class CountingSink : public IOrvEventSink {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvEventSink)) {
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<IOrvEventSink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs); }
-    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--refs); }
-    HRESULT STDMETHODCALLTYPE OnEvent(OrvOutParams*) override { return S_OK; }
-    std::atomic<long> refs{1};  // the test's own
-};
 
 // An outer object for aggregated creation; it only counts.
 class CountingOuter : public IUnknown {
@@ -420,7 +402,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
     }
 
     // Subscriptions.
-    CountingSink sink;
+    orvtest::CountingSink sink;
     GUID sinkIid = IID_IOrvEventSink;
     OrvEventParams rep = {&sinkIid, &sink, NewEventAllLogs, 1000, 5, data};
     orvrel::SweepOperation("Subscribe", [&](Trial& t) {

@@ -13,6 +13,8 @@
 #include "framework/OrvHolders.h"
 #include "tests/reliability/RecordChecks.h"
 #include "tests/reliability/ServerUnderTest.h"
+#include "tests/support/CountingSink.h"
+#include "tests/support/RecordingCallback.h"
 
 #include <gtest/gtest.h>
 
@@ -80,74 +82,6 @@ std::string Hex(HRESULT hr) {
     std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(static_cast<ULONG>(hr)));
     return text;
 }
-
-// One thread's callback: the answers to its asynchronous requests, taken
-// out in one piece so that none is lost between reading and clearing.
-class AnswerBox : public IOrvEventCallback {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvEventCallback)) {
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<IOrvEventCallback*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs); }
-    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--refs); }
-    HRESULT STDMETHODCALLTYPE OnResult(OrvOutParams* result) override {
-        Answer a{result->hr, result->userDef, {}};
-        if (result->data.vt == VT_BSTR && result->data.bstrVal) {
-            a.text.assign(result->data.bstrVal, SysStringLen(result->data.bstrVal));
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        answers_.push_back(std::move(a));
-        return S_OK;
-    }
-
-    struct Answer {
-        HRESULT hr;
-        ULONG userDef;
-        std::wstring text;
-    };
-    std::vector<Answer> Take() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::vector<Answer> taken;
-        taken.swap(answers_);
-        return taken;
-    }
-
-    std::atomic<long> refs{1};  // the test's own
-
-private:
-    std::mutex mutex_;
-    std::vector<Answer> answers_;
-};
-
-// A subscription sink that counts what it is told.
-class CountingSink : public IOrvEventSink {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvEventSink)) {
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<IOrvEventSink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs); }
-    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--refs); }
-    HRESULT STDMETHODCALLTYPE OnEvent(OrvOutParams*) override {
-        ++notifications;
-        return S_OK;
-    }
-    std::atomic<long> refs{1};
-    std::atomic<long> notifications{0};
-};
 
 // Enumerators passed from the threads that got them to the threads that
 // walk them; each is used by one thread at a time.
@@ -239,21 +173,21 @@ protected:
     // Requests of every kind, one after the other in a mix that differs from
     // thread to thread.
     void RequestMix(int thread, std::chrono::steady_clock::time_point until) {
-        AnswerBox box;
+        const OrvComPtr<orvtest::RecordingCallback> box = orvtest::RecordingCallback::Create();
         GUID callbackIid = IID_IOrvEventCallback;
-        OrvInParams async = {&callbackIid, &box, Async, 0, kUserDef, 0, 0};
-        OrvInParams sync = {&callbackIid, &box, Sync, 0, kUserDef, 0, 0};
+        OrvInParams async = {&callbackIid, box.get(), Async, 0, kUserDef, 0, 0};
+        OrvInParams sync = {&callbackIid, box.get(), Sync, 0, kUserDef, 0, 0};
         OrvComPtr<IOrvSubscribe> subscribe;
         accessor->QueryInterface(IID_IOrvSubscribe, subscribe.put_void());
         OrvComPtr<IOrvHelperBase> base;
         accessor->QueryInterface(IID_IOrvHelperBase, base.put_void());
-        CountingSink sink;
+        orvtest::CountingSink sink;
         GUID sinkIid = IID_IOrvEventSink;
         OrvEventParams rep = {&sinkIid, &sink, NewEventAllLogs, 10, kUserDef, data};
         long asyncAccepted = 0, answered = 0;
 
         auto collect = [&] {
-            for (const AnswerBox::Answer& a : box.Take()) {
+            for (const orvtest::ReceivedResult& a : box->TakeResults()) {
                 ++answered;
                 ++counters.asyncAnswers;
                 STRESS_CHECK(a.userDef == kUserDef, "an answer for another caller");
@@ -396,11 +330,12 @@ protected:
         // The helper may still hold the sink and the box for a moment after
         // the last answer.
         const auto released = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((sink.refs != 1 || box.refs != 1) && std::chrono::steady_clock::now() < released) {
+        while ((sink.refs != 1 || box->References() != 1) &&
+               std::chrono::steady_clock::now() < released) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         STRESS_CHECK(sink.refs == 1, "a subscription sink is still held");
-        STRESS_CHECK(box.refs == 1, "a callback is still held");
+        STRESS_CHECK(box->References() == 1, "a callback is still held");
     }
 
     // Moves the accessor between the two logs, and tries the moves that

@@ -56,6 +56,14 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return results_;
     }
+    // The results so far, taken out in one piece so that none arriving
+    // meanwhile is lost between reading and clearing.
+    std::vector<ReceivedResult> TakeResults() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<ReceivedResult> taken;
+        taken.swap(results_);
+        return taken;
+    }
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex_);
         results_.clear();

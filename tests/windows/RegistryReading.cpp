@@ -51,14 +51,20 @@ std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstri
 
 bool KeyExists(const std::wstring& key) { return OpenKey(key).get() != nullptr; }
 
-std::vector<std::wstring> SubkeyNames(const std::wstring& key) {
+namespace {
+
+// The names that enumerate() gives for the key, index by index, sorted.
+// Both enumerators take the key, the index, a name buffer and its length,
+// then four optional out-values.
+template <class Enumerate>
+std::vector<std::wstring> SortedNames(const std::wstring& key, Enumerate enumerate) {
     std::vector<std::wstring> names;
     OpenKey open(key);
     if (!open.get()) return names;
     for (DWORD i = 0;; ++i) {
         wchar_t name[256];
         DWORD length = 256;
-        if (RegEnumKeyExW(open.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+        if (enumerate(open.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS) {
             break;
         }
@@ -68,21 +74,14 @@ std::vector<std::wstring> SubkeyNames(const std::wstring& key) {
     return names;
 }
 
+}  // namespace
+
+std::vector<std::wstring> SubkeyNames(const std::wstring& key) {
+    return SortedNames(key, RegEnumKeyExW);
+}
+
 std::vector<std::wstring> ValueNames(const std::wstring& key) {
-    std::vector<std::wstring> names;
-    OpenKey open(key);
-    if (!open.get()) return names;
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        DWORD length = 256;
-        if (RegEnumValueW(open.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
-            break;
-        }
-        names.emplace_back(name, length);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return SortedNames(key, RegEnumValueW);
 }
 
 std::wstring Braced(REFGUID guid) {
