@@ -3,7 +3,7 @@
 #include "bench/BenchFloors.h"
 #include "bench/BenchImmediateHelper.h"
 #include "bench/BenchInputs.h"
-#include "bench/reference/OrvReferenceParser.h"
+#include "tests/reference/OrvReferenceParser.h"
 #include "framework/CComObject.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 #include "enum/OrvElogArgumentKind.h"
 #include "enum/OrvElogRecords.h"
 #include "eventlog/OrvWideText.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 #include <cstring>
 #include <cwchar>

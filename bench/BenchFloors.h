@@ -12,7 +12,7 @@
 //    per string argument, and the frees of all of it.
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <cstddef>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "enum/OrvEventEnum.h"
 #include "eventlog/COrvEventLog.h"
 #include "framework/CComObject.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 #include <cstdio>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "bench/BenchFloors.h"
 #include "eventlog/COrvEventLog.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 #include <cstddef>
 

@@ -10,8 +10,8 @@
 //   orv_bench_wine [events]      (default 100000; both servers registered)
 #include "bench/BenchReplies.h"
 #include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
-#include "module/OrvEventLog.h"
+#include "OrvHolders.h"
+#include "OrvEventLog.h"
 #include "simulator/IOrvSimControl.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // float conversion is held to the same results on the x87 unit of the
 // 32-bit build as on SSE natively.
 #include "bench/BenchReplies.h"
-#include "bench/reference/OrvParserComparison.h"
+#include "tests/reference/OrvParserComparison.h"
 #include "tests/support/OrvTestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // read and written as its bits.
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // copy, owned by whoever receives it.
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 struct _OrvCopyOrvElogMsg {
     // Makes p safe to destroy whatever it held before: no arguments.

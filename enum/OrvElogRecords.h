@@ -3,7 +3,7 @@
 // memory) and the string arguments in it (BSTRs).
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <cstddef>
 

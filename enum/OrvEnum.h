@@ -9,7 +9,7 @@
 #include "framework/CComObject.h"
 #include "framework/CComObjectRoot.h"
 #include "framework/OrvInterfaceTable.h"
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 template <class Base, const IID* piid, class T, class CopyPolicy, class ComparePolicy,
           class FilterPolicy, class ThreadModel>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "enum/OrvElementArray.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 #include "platform/OrvPlatform.h"
 
 #include <cstddef>

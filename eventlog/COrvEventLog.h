@@ -10,7 +10,7 @@
 #include "framework/CComObjectRoot.h"
 #include "framework/OrvCriticalSection.h"
 #include "framework/OrvInterfaceTable.h"
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <atomic>
 #include <cstddef>

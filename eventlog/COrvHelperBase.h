@@ -4,7 +4,7 @@
 
 #include "connection/OrvConnection.h"
 #include "eventlog/COrvObjectBase.h"
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 class COrvHelperBase : public COrvObjectBase, public IOrvHelperBase, public IOrvBase {
 public:

@@ -1,6 +1,6 @@
 #include "eventlog/COrvObjectBase.h"
 
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 COrvObjectBase::COrvObjectBase() = default;
 

@@ -1,6 +1,6 @@
 #include "eventlog/OrvBoundUrl.h"
 
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 #include <cwchar>
 #include <new>

@@ -17,7 +17,7 @@
 #include "eventlog/OrvDecimal.h"
 #include "eventlog/OrvValueScan.h"
 #include "eventlog/OrvWideText.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 #include <cstring>
 #include <cwchar>

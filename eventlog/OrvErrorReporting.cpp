@@ -2,7 +2,7 @@
 // helper's own text, followed by where the failure was detected.
 #include "eventlog/COrvEventLog.h"
 
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 #include <cstdarg>
 

@@ -6,7 +6,7 @@
 #include "eventlog/CSmartStruct.h"
 #include "eventlog/OrvRecordBatch.h"
 #include "eventlog/OrvWideText.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 #include "framework/OrvResult.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // that the module carries as TYPELIB 1.
 #include <new>
 
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 #include "framework/OrvRegistryBackend.h"
 #include "framework/OrvResult.h"
 #include "framework/OrvWin32Registry.h"

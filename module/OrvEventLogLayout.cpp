@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "connection/OrvConnection.h"
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
 

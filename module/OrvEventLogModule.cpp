@@ -3,7 +3,7 @@
 
 #include "eventlog/COrvEventLog.h"
 #include "framework/OrvObjectMap.h"
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 CComModule g_orvEventLogModule;
 

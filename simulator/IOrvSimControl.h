@@ -5,7 +5,7 @@
 // controllers.
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 extern "C" {
 extern const IID IID_IOrvSimControl;

@@ -4,7 +4,7 @@
 #include "framework/CComClassFactory.h"
 #include "framework/CComObject.h"
 #include "framework/OrvCreator.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 #include "simulator/COrvSimHelperFactory.h"
 
 HRESULT OrvRegisterControllerSim(DWORD* cookie) {

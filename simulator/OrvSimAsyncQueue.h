@@ -11,7 +11,7 @@
 #pragma once
 
 #include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 #include "simulator/OrvSimModel.h"
 
 #include <chrono>

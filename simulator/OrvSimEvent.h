@@ -4,7 +4,7 @@
 // could not be written so is refused when it is posted, never cut.
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <string>
 #include <vector>

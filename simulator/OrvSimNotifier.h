@@ -17,7 +17,7 @@
 #pragma once
 
 #include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -16,7 +16,7 @@
 // argument text may be white space.
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <string>
 #include <string_view>

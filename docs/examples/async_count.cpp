@@ -1,9 +1,8 @@
 // An asynchronous request: the call returns at once, the connection
 // component hands the raw reply to the client's callback later, on a thread
 // of its own, and the client unpacks it with the matching Unpack operation.
-#include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
-#include "module/OrvEventLog.h"
+#include "OrvHolders.h"
+#include "OrvEventLog.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,9 +1,8 @@
 // Binding an accessor to a log, counting its events and reading its buffer
 // size, moving the binding to another log of the same controller, and
 // reading the error text after a failure.
-#include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
-#include "module/OrvEventLog.h"
+#include "OrvHolders.h"
+#include "OrvEventLog.h"
 
 #include <cstdio>
 #include <string>

@@ -2,9 +2,8 @@
 // notification only says "read again". Every read starts at the mark of
 // the last event read, so no event is missed or read twice, however the
 // notifications fall.
-#include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
-#include "module/OrvEventLog.h"
+#include "OrvHolders.h"
+#include "OrvEventLog.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,9 +2,8 @@
 // walk is the OrvRetrievalParams record: the component writes the mark of
 // the last event delivered, the number delivered and the last-batch flag
 // into it, and the next call passes it back.
-#include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
-#include "module/OrvEventLog.h"
+#include "OrvHolders.h"
+#include "OrvEventLog.h"
 
 #include <cstdio>
 

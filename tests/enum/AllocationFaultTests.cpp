@@ -1,7 +1,7 @@
 // Allocation failures at every allocation of RemNext, Clone and a copying
 // Init: each gives its documented result, leaks nothing and hands out no
 // half-made record. Only the native build can make an allocation fail.
-#include "tests/enum/EnumTestRecords.h"
+#include "EnumTestRecords.h"
 
 #include "framework/CAtlModule.h"
 

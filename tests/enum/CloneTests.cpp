@@ -1,7 +1,7 @@
 // Clone: a deep copy of every record, at the same position, independent of
 // its source and outliving it; and what each clone keeps alive.
-#include "tests/enum/CountingKeeper.h"
-#include "tests/enum/EnumTestRecords.h"
+#include "CountingKeeper.h"
+#include "EnumTestRecords.h"
 
 #include "framework/CAtlModule.h"
 

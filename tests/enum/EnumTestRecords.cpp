@@ -1,4 +1,4 @@
-#include "tests/enum/EnumTestRecords.h"
+#include "EnumTestRecords.h"
 
 #include "framework/CAtlModule.h"
 

@@ -5,7 +5,7 @@
 
 #include "enum/OrvElogArgumentKind.h"
 #include "enum/OrvEventEnum.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 #include <cstddef>
 #include <ostream>

@@ -1,7 +1,7 @@
 // The enumerator as an object: creation, Init's modes and ownership, its
 // interfaces and identity, the module lock and the keeper.
-#include "tests/enum/CountingKeeper.h"
-#include "tests/enum/EnumTestRecords.h"
+#include "CountingKeeper.h"
+#include "EnumTestRecords.h"
 
 #include "connection/OrvConnection.h"
 #include "framework/CAtlModule.h"

@@ -1,6 +1,6 @@
 // Moving the position (Skip, Reset), the requests that must not move or
 // change anything (Sort, Filter, UnFilter), and the array in place.
-#include "tests/enum/EnumTestRecords.h"
+#include "EnumTestRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Every record that leaves an enumerator is a deep copy owned by the caller:
 // its own argument block from the task allocator and its own strings.
-#include "tests/enum/EnumTestRecords.h"
+#include "EnumTestRecords.h"
 
 #include <gtest/gtest.h>
 

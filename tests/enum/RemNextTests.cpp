@@ -1,6 +1,6 @@
 // Reading records with RemNext: how many come, which result says so, and
 // which pointer rules hold.
-#include "tests/enum/EnumTestRecords.h"
+#include "EnumTestRecords.h"
 
 #include <gtest/gtest.h>
 

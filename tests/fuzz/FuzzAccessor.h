@@ -5,7 +5,7 @@
 
 #include "eventlog/COrvEventLog.h"
 #include "framework/CComObject.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 namespace orvfuzz {
 

@@ -4,7 +4,7 @@
 // reply whose header counts them. Any difference in a record, a finder's
 // value, a number, an HRESULT, the error text or the retrieval record is a
 // failure, and so is anything left allocated.
-#include "bench/reference/OrvParserComparison.h"
+#include "tests/reference/OrvParserComparison.h"
 #include "tests/fuzz/FuzzAccessor.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInput.h"

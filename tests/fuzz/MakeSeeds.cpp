@@ -8,7 +8,7 @@
 //
 // Built on request only: cmake --build --preset native-fuzz --target orv_fuzz_seeds
 #include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 #include "simulator/OrvControllerSimRegistration.h"
 
 #include <cstdio>

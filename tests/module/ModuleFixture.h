@@ -3,8 +3,8 @@
 // created still holds the module's lock count at the end.
 #pragma once
 
-#include "framework/OrvHolders.h"
-#include "module/OrvEventLog.h"
+#include "OrvHolders.h"
+#include "OrvEventLog.h"
 #include "module/OrvEventLogExports.h"
 #include "module/OrvEventLogModule.h"
 

@@ -3,7 +3,7 @@
 #include "ModuleScript.h"
 #include "RegistryOperationPrinting.h"
 #include "framework/OrvRegistrationScript.h"
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <gtest/gtest.h>
 

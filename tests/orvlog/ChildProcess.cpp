@@ -1,4 +1,4 @@
-#include "tests/orvlog/ChildProcess.h"
+#include "ChildProcess.h"
 
 #include "platform/OrvPlatform.h"
 

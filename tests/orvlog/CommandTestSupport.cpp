@@ -1,4 +1,4 @@
-#include "tests/orvlog/CommandTestSupport.h"
+#include "CommandTestSupport.h"
 
 namespace orvlogtest {
 

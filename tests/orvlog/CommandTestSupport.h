@@ -1,7 +1,7 @@
 // Runs one orvlog command line on a ScriptedLog and keeps what it wrote.
 #pragma once
 
-#include "tests/orvlog/ScriptedLog.h"
+#include "ScriptedLog.h"
 #include "tools/orvlog/OrvlogCommands.h"
 
 #include <gtest/gtest.h>

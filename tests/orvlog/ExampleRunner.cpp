@@ -5,7 +5,7 @@
 // new events it has the simulator generate some. The last line says how the
 // example ended; the test looks for it.
 #include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 #include "simulator/IOrvSimControl.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // What the user sees when something fails: the component's error text or
 // the controller's, the HRESULT in hexadecimal, and the exit status; and
 // the usage for a bad command line.
-#include "tests/orvlog/SimulatorFixture.h"
+#include "SimulatorFixture.h"
 
 #include "tools/orvlog/OrvlogText.h"
 

@@ -1,7 +1,7 @@
 // follow on a scripted log: subscribe first, the backlog, the switch to
 // live events without a loss or a repeat, and the ways it ends, each of
 // which unsubscribes.
-#include "tests/orvlog/CommandTestSupport.h"
+#include "CommandTestSupport.h"
 
 #include <chrono>
 #include <thread>

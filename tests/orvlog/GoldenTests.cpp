@@ -1,7 +1,7 @@
 // Every command and format on a fixed scenario: five events with fixed time
 // stamps posted into an emptied log, so that each byte of the output is
 // known. The component, the simulator and orvlog are the real ones.
-#include "tests/orvlog/SimulatorFixture.h"
+#include "SimulatorFixture.h"
 
 using namespace orvlogtest;
 

@@ -1,5 +1,5 @@
 // info, count, size and clear on a scripted log.
-#include "tests/orvlog/CommandTestSupport.h"
+#include "CommandTestSupport.h"
 
 using namespace orvlogtest;
 using orvlog::kExitFailure;

@@ -1,6 +1,6 @@
 // list on a scripted log: the batches it asks for, the events it prints,
 // and what it says about lost events, failures and its progress.
-#include "tests/orvlog/CommandTestSupport.h"
+#include "CommandTestSupport.h"
 
 using namespace orvlogtest;
 using orvlog::kExitFailure;

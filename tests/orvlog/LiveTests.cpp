@@ -1,7 +1,7 @@
 // follow and gap reporting against the simulator: events posted from
 // another thread while the backlog is read, the live generator, and events
 // that the ring buffer overwrote.
-#include "tests/orvlog/SimulatorFixture.h"
+#include "SimulatorFixture.h"
 
 #include "tools/orvlog/OrvlogText.h"
 

@@ -3,7 +3,7 @@
 // component and the simulator in-process; under Wine it finds them in the
 // registry. A new process gets a new simulator, whose logs start with
 // their default history of 300 events.
-#include "tests/orvlog/ChildProcess.h"
+#include "ChildProcess.h"
 
 #include <gtest/gtest.h>
 

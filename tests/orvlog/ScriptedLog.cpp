@@ -1,4 +1,4 @@
-#include "tests/orvlog/ScriptedLog.h"
+#include "ScriptedLog.h"
 
 namespace orvlogtest {
 

@@ -1,6 +1,6 @@
-#include "tests/orvlog/SimulatorFixture.h"
+#include "SimulatorFixture.h"
 
-#include "tests/orvlog/CommandTestSupport.h"
+#include "CommandTestSupport.h"
 #include "tools/orvlog/OrvlogMain.h"
 #include "tools/orvlog/OrvlogText.h"
 

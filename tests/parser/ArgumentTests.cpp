@@ -1,6 +1,6 @@
 // The arguments of a record: their kinds from "-paramType", their values
 // from the "-params" list, and what a short or broken list gives.
-#include "tests/parser/ParserTestSupport.h"
+#include "ParserTestSupport.h"
 
 #include <limits>
 

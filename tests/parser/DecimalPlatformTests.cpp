@@ -4,7 +4,7 @@
 // expected values of DecimalTests.cpp hold both builds to what is shown
 // here.
 #include "eventlog/OrvDecimal.h"
-#include "tests/parser/ParserTestSupport.h"
+#include "ParserTestSupport.h"
 
 #include <string>
 #include <vector>

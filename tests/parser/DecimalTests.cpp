@@ -1,7 +1,7 @@
 // The decimal conversions of record values, with the results of the 32-bit
 // Windows runtime written out, so that both builds are held to them.
 #include "eventlog/OrvDecimal.h"
-#include "tests/parser/ParserTestSupport.h"
+#include "ParserTestSupport.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 // The three key finders on their own: where a key is found, which value
 // each form takes, and that no finder writes outside the buffer it is given.
-#include "tests/parser/ParserTestSupport.h"
+#include "ParserTestSupport.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The sizes of the parser's buffers, each at its limit and one beyond: a
 // value one character too long is cut to the limit, a key too far from its
 // value is not found. ASan shows that nothing is written past a buffer.
-#include "tests/parser/ParserTestSupport.h"
+#include "ParserTestSupport.h"
 
 using namespace parsertest;
 

@@ -1,7 +1,7 @@
 // Failed allocations while a record is parsed: which allocations there are,
 // and that each one failing leaves a whole record and no leak.
 #include "platform/OrvAllocationFaults.h"
-#include "tests/parser/ParserTestSupport.h"
+#include "ParserTestSupport.h"
 
 using namespace parsertest;
 namespace fault = orv::platform;

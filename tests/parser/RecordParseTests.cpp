@@ -1,7 +1,7 @@
 // One record text into one record: the fields other than the arguments,
 // their defaults, key matching, the event type words, the numbers and the
 // time stamp.
-#include "tests/parser/ParserTestSupport.h"
+#include "ParserTestSupport.h"
 
 #include <thread>
 

@@ -3,7 +3,7 @@
 // everything it allocated, leaves a whole error text, and hands out either
 // nothing or whole records and enumerators. Natively only; the real runtime
 // under Wine cannot be made to fail an allocation.
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 #include "module/OrvEventLogExports.h"
 #include "module/OrvEventLogModule.h"
 #include "tests/reliability/FaultSweep.h"

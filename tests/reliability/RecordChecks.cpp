@@ -1,7 +1,7 @@
 #include "tests/reliability/RecordChecks.h"
 
 #include "enum/OrvElogArgumentKind.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 #include "platform/OrvAllocationFaults.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // framework here, so that a fuzz target can use it too.
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <string>
 

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
-#include "module/OrvEventLog.h"
+#include "OrvHolders.h"
+#include "OrvEventLog.h"
 #include "simulator/IOrvSimControl.h"
 
 #include <string>

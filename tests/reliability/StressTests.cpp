@@ -10,7 +10,7 @@
 // ORV_STRESS_SECONDS sets the time (default 3). Each thread also makes a
 // minimum number of rounds, so that a slow run (under valgrind, say) still
 // exercises every role.
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 #include "tests/reliability/RecordChecks.h"
 #include "tests/reliability/ServerUnderTest.h"
 #include "tests/support/CountingSink.h"

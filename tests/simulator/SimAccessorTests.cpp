@@ -2,7 +2,7 @@
 // operation of the accessor end to end, the acceptance cases of the
 // simulator, and every injected fault as the client sees it.
 #include "simulator/OrvSimHistory.h"
-#include "tests/simulator/SimTestSupport.h"
+#include "SimTestSupport.h"
 #include "tests/support/EventRecords.h"
 #include "tests/support/OrvTestHelpers.h"
 #include "tests/support/RecordingCallback.h"

@@ -2,8 +2,8 @@
 // worker of the simulator, within their time-out or with a time-out answer,
 // and never while a lock is held, so a callback may call straight back.
 #include "simulator/OrvSimAsyncQueue.h"
-#include "tests/simulator/SimReplyText.h"
-#include "tests/simulator/SimTestSupport.h"
+#include "SimReplyText.h"
+#include "SimTestSupport.h"
 #include "tests/support/RecordingCallback.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 // The control interface: posting events, the buffer size, the log's state,
 // and the refusals, whichever of the simulator's objects it is asked of.
-#include "tests/simulator/SimReplyText.h"
-#include "tests/simulator/SimTestSupport.h"
+#include "SimReplyText.h"
+#include "SimTestSupport.h"
 
 namespace {
 

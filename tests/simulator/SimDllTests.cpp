@@ -2,7 +2,7 @@
 // and used through its exports, registered with its own registration, and
 // created through the registry by the accessor.
 #include "simulator/IOrvSimControl.h"
-#include "tests/simulator/SimTestSupport.h"
+#include "SimTestSupport.h"
 #include "tests/support/OrvTestHelpers.h"
 #include "tests/support/RecordingCallback.h"
 

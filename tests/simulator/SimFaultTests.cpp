@@ -1,6 +1,6 @@
 // Injected faults as a client sees them through the accessor: the HRESULT
 // and the error text of each, how many requests they hit and where.
-#include "tests/simulator/SimTestSupport.h"
+#include "SimTestSupport.h"
 #include "tests/support/OrvTestHelpers.h"
 #include "tests/support/RecordingCallback.h"
 

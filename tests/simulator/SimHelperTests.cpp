@@ -3,8 +3,8 @@
 // requests and their error texts, and one helper per controller.
 #include "simulator/OrvSimHistory.h"
 #include "simulator/OrvSimModel.h"
-#include "tests/simulator/SimReplyText.h"
-#include "tests/simulator/SimTestSupport.h"
+#include "SimReplyText.h"
+#include "SimTestSupport.h"
 #include "tests/support/OrvTestHelpers.h"
 
 #include <set>

@@ -3,7 +3,7 @@
 // released, also when the last reference goes from inside a callback.
 #include "simulator/OrvSimCore.h"
 #include "simulator/OrvSimThread.h"
-#include "tests/simulator/SimTestSupport.h"
+#include "SimTestSupport.h"
 #include "tests/support/OrvTestHelpers.h"
 #include "tests/support/RecordingCallback.h"
 

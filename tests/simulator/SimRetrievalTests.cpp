@@ -3,7 +3,7 @@
 // once in either direction.
 #include "simulator/OrvSimHistory.h"
 #include "simulator/OrvSimLog.h"
-#include "tests/simulator/SimReplyText.h"
+#include "SimReplyText.h"
 
 #include <gtest/gtest.h>
 

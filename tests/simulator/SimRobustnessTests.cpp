@@ -3,7 +3,7 @@
 // allocate fails cleanly without leaking.
 #include "simulator/OrvSimHistory.h"
 #include "simulator/OrvSimRequest.h"
-#include "tests/simulator/SimTestSupport.h"
+#include "SimTestSupport.h"
 
 #include <random>
 

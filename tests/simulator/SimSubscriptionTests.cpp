@@ -1,7 +1,7 @@
 // Subscriptions made directly on the helper: the notifications for new
 // events in any log of the controller, their pace, their end, and the
 // refusals.
-#include "tests/simulator/SimTestSupport.h"
+#include "SimTestSupport.h"
 #include "tests/support/RecordingCallback.h"
 
 #include <thread>

@@ -1,4 +1,4 @@
-#include "tests/simulator/SimTestSupport.h"
+#include "SimTestSupport.h"
 
 #include "simulator/OrvControllerSimRegistration.h"
 #include "simulator/OrvSimCore.h"

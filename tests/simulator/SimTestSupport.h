@@ -4,7 +4,7 @@
 #pragma once
 
 #include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 #include "simulator/IOrvSimControl.h"
 
 #include <gtest/gtest.h>

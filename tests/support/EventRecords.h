@@ -2,7 +2,7 @@
 // way a client must.
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <string>
 #include <vector>

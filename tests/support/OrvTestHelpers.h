@@ -3,7 +3,7 @@
 
 #include "eventlog/COrvEventLog.h"
 #include "framework/CComObject.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 #include <atomic>
 #include <mutex>

@@ -3,7 +3,7 @@
 // resources.
 #include "ModuleScript.h"
 #include "RegistryReading.h"
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 #include "tests/support/OrvTestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // of the registration, the registered type library, creation through the
 // registry by class id and by program id, and registering a second time.
 #include "RegistryReading.h"
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 #include "tests/support/OrvTestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "RegistryReading.h"
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <algorithm>
 #include <cwctype>

@@ -3,7 +3,7 @@
 // attributes, every record's size and field offsets, each interface's
 // methods in vtable order with their offsets, the GUIDs, the enumerations and
 // the creatable class.
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 #include "tests/support/OrvTestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // registration and the type library registration are gone, HKCR\CLSID stays,
 // and the class can no longer be found by class id or program id.
 #include "RegistryReading.h"
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 #include "tests/support/OrvTestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 // the component's own unpack operation.
 #pragma once
 
-#include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
+#include "OrvEventLog.h"
+#include "OrvHolders.h"
 #include "tools/orvlog/OrvlogEventSource.h"
 #include "tools/orvlog/OrvlogResultCallback.h"
 

@@ -3,7 +3,7 @@
 // the tests need no task memory and no BSTRs.
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 // the sink does nothing but wake it.
 #pragma once
 
-#include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
+#include "OrvEventLog.h"
+#include "OrvHolders.h"
 #include "tools/orvlog/OrvlogComObject.h"
 #include "tools/orvlog/OrvlogWakeup.h"
 

@@ -1,7 +1,7 @@
 #include "tools/orvlog/OrvlogInProcessServers.h"
 
-#include "framework/OrvHolders.h"
-#include "module/OrvEventLog.h"
+#include "OrvHolders.h"
+#include "OrvEventLog.h"
 #include "module/OrvEventLogExports.h"
 #include "module/OrvEventLogModule.h"
 #include "simulator/OrvControllerSimRegistration.h"

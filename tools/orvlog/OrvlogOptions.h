@@ -2,7 +2,7 @@
 // anything talks to the component, so that a typing mistake costs nothing.
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <optional>
 #include <string>

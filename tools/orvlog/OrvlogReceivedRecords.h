@@ -4,7 +4,7 @@
 // filled again and when it goes.
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <vector>
 

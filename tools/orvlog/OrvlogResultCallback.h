@@ -3,8 +3,8 @@
 // component in the in-params' timeOut, and waits here for the answer.
 #pragma once
 
-#include "connection/OrvConnection.h"
-#include "framework/OrvHolders.h"
+#include "OrvEventLog.h"
+#include "OrvHolders.h"
 #include "tools/orvlog/OrvlogComObject.h"
 
 #include <chrono>

@@ -4,7 +4,7 @@
 // are gone: the ring buffer overwrote them, or the log was cleared.
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 // lives in orvlog's own process, so no other program could start it.
 #pragma once
 
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 #include "simulator/IOrvSimControl.h"
 #include "tools/orvlog/OrvlogEventSource.h"
 

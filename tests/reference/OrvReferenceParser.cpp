@@ -1,11 +1,11 @@
 // The straightforward record text parser (see OrvReferenceParser.h): the
 // component's parser as it was before it was made fast, kept line for line
 // so that the differential tests compare against what clients always got.
-#include "bench/reference/OrvReferenceParser.h"
+#include "tests/reference/OrvReferenceParser.h"
 
-#include "bench/reference/OrvReferenceDecimal.h"
+#include "tests/reference/OrvReferenceDecimal.h"
 #include "eventlog/OrvWideText.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 #include <cwchar>
 

@@ -7,7 +7,7 @@
 // Nothing of it is linked into the component.
 #pragma once
 
-#include "module/OrvEventLog.h"
+#include "OrvEventLog.h"
 
 #include <cstddef>
 #include <vector>

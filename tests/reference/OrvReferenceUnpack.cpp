@@ -2,7 +2,7 @@
 // as the format "-NoMess,All %lu,%d" reads it, then every character after
 // the header's tab appended to the record buffer one at a time, a tab ending
 // each record text.
-#include "bench/reference/OrvReferenceParser.h"
+#include "tests/reference/OrvReferenceParser.h"
 
 #include "enum/OrvElogRecords.h"
 #include "eventlog/OrvRecordBatch.h"

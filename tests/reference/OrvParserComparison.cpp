@@ -1,12 +1,12 @@
-#include "bench/reference/OrvParserComparison.h"
+#include "tests/reference/OrvParserComparison.h"
 
-#include "bench/reference/OrvReferenceDecimal.h"
-#include "bench/reference/OrvReferenceParser.h"
+#include "tests/reference/OrvReferenceDecimal.h"
+#include "tests/reference/OrvReferenceParser.h"
 #include "enum/OrvElogArgumentKind.h"
 #include "enum/OrvElogRecords.h"
 #include "eventlog/OrvDecimal.h"
 #include "framework/CComObject.h"
-#include "framework/OrvHolders.h"
+#include "OrvHolders.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,0 +1,42 @@
+# Header views: a target's headers are reachable only by linking it.
+#
+#   orv_target_headers(<target> <folder> [FILES <header>...])
+#     Gives <target> (and whatever links it) the include path on which
+#     "<folder>/<header>" names the folder's headers, all of them or only
+#     the FILES listed. Headers are included by their folder, as
+#     "platform/OrvPlatform.h"; with a root include path for everything,
+#     any folder could include any other folder's headers, whatever its
+#     targets link. The view is a folder of symbolic links in the build tree,
+#     one per target.
+include_guard(GLOBAL)
+
+function(orv_target_headers target folder)
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "FILES")
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "orv_target_headers(${target}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  set(view "${CMAKE_BINARY_DIR}/header-views/${target}")
+  set(source "${PROJECT_SOURCE_DIR}/${folder}")
+  if(NOT IS_DIRECTORY "${source}")
+    message(FATAL_ERROR "orv_target_headers(${target}): no folder ${folder}")
+  endif()
+  if(ARG_FILES)
+    file(MAKE_DIRECTORY "${view}/${folder}")
+    foreach(header IN LISTS ARG_FILES)
+      if(NOT EXISTS "${source}/${header}")
+        message(FATAL_ERROR "orv_target_headers(${target}): no header ${folder}/${header}")
+      endif()
+      file(CREATE_LINK "${source}/${header}" "${view}/${folder}/${header}" SYMBOLIC)
+    endforeach()
+  else()
+    get_filename_component(parent "${view}/${folder}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK "${source}" "${view}/${folder}" SYMBOLIC)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE "${view}")
+  else()
+    target_include_directories(${target} PUBLIC "${view}")
+  endif()
+endfunction()
