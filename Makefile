@@ -27,6 +27,10 @@
 #                        or not, then the peak heap of an unpacking;
 #                        BENCH_ARGS go to orv_bench (--repetitions=<n>,
 #                        --min-seconds=<s>, Google Benchmark's own flags)
+#   make sdk             the SDK of each Windows build, win32 and win64:
+#                        build/sdk/OrvEventLog-<version>-<preset>/ and a zip
+#                        of each (bin, include, lib with the CMake package,
+#                        manifests, docs)
 #   make bench-wine      the end-to-end figure under Wine: 100,000 events from
 #                        the registered simulator through the registered
 #                        component, in a private prefix (build/bench-wine)
@@ -42,7 +46,7 @@ CMAKE     ?= cmake
 CTEST     ?= ctest
 
 .DEFAULT_GOAL := test
-.PHONY: test build deps clean demo fuzz valgrind bench bench-wine \
+.PHONY: test build deps clean demo sdk fuzz valgrind bench bench-wine \
         $(addprefix test-,$(PRESETS)) $(addprefix build-,$(PRESETS))
 
 deps:
@@ -106,6 +110,9 @@ $(addprefix build-,$(PRESETS)): build-%: $(PRESET_PREREQ)
 
 demo:
 	@JOBS=$(JOBS) scripts/demo.sh
+
+sdk: $(PRESET_PREREQ)
+	@JOBS=$(JOBS) scripts/make-sdk.sh
 
 clean:
 	@for p in "$(BUILD_DIR)/win32/wineprefix" "$(BUILD_DIR)/demo/wineprefix"; do \

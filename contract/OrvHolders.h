@@ -1,8 +1,11 @@
 // Owning holders for the platform's resources, so that no request path frees
-// a BSTR, VARIANT, task-memory block or interface reference by hand.
+// a BSTR, VARIANT, task-memory block or interface reference by hand. C++
+// only; it needs nothing but the Windows SDK headers, and clients may use it
+// as the component and its examples do.
 #pragma once
 
-#include "platform/OrvPlatform.h"
+#include <objbase.h>
+#include <oleauto.h>
 
 #include <utility>
 

@@ -1,6 +1,7 @@
 // Hostile input and scarce memory: the request reader takes any text, the
 // generated series only ever make valid records, and a helper that cannot
 // allocate fails cleanly without leaking.
+#include "platform/OrvPlatform.h"
 #include "simulator/OrvSimHistory.h"
 #include "simulator/OrvSimRequest.h"
 #include "SimTestSupport.h"

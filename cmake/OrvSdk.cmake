@@ -1,0 +1,74 @@
+# The SDK: what `cmake --install` of a Windows build writes, and what
+# `make sdk` packs per architecture.
+#
+#   bin/        OrvEventLog.dll, OrvControllerSim.dll, orvlog.exe, OrvEventLog.tlb
+#   include/    OrvEventLog.h, OrvEventLog_i.c, OrvHolders.h, OrvEventLog.idl
+#   lib/        the GUID library; cmake/OrvEventLog/ its package configuration
+#   manifests/  the client manifest for registration-free use
+#   docs/       the guide with its examples, orvlog's and the simulator's manuals
+#
+# The ARCHITECTURE of the package is the build's; find_package refuses a
+# package of the other one (the version file compares pointer sizes).
+include_guard(GLOBAL)
+include(CMakePackageConfigHelpers)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(ORV_PROCESSOR_ARCHITECTURE amd64)
+else()
+    set(ORV_PROCESSOR_ARCHITECTURE x86)
+endif()
+
+set(ORV_SDK_BIN_DIR bin)
+set(ORV_SDK_INCLUDE_DIR include)
+set(ORV_SDK_LIB_DIR lib)
+set(ORV_SDK_CMAKE_DIR lib/cmake/OrvEventLog)
+set(ORV_SDK_MANIFEST_DIR manifests)
+set(ORV_SDK_DOCS_DIR docs)
+
+install(FILES
+        $<TARGET_FILE:OrvEventLog>
+        $<TARGET_FILE:OrvControllerSim>
+        $<TARGET_FILE:orvlog>
+        "${ORV_EVENTLOG_TLB}"
+    DESTINATION ${ORV_SDK_BIN_DIR})
+
+install(FILES
+        "${PROJECT_SOURCE_DIR}/contract/OrvEventLog.h"
+        "${PROJECT_SOURCE_DIR}/contract/OrvHolders.h"
+        "${PROJECT_SOURCE_DIR}/contract/OrvEventLog.idl"
+        "${ORV_CONTRACT_GUID_SOURCE}"
+    DESTINATION ${ORV_SDK_INCLUDE_DIR})
+
+set_target_properties(orv_contract PROPERTIES EXPORT_NAME OrvEventLog)
+set_target_properties(orv_platform_sdk PROPERTIES EXPORT_NAME WindowsSdk)
+target_include_directories(orv_contract PUBLIC
+    "$<INSTALL_INTERFACE:${ORV_SDK_INCLUDE_DIR}>")
+install(TARGETS orv_contract orv_platform_sdk EXPORT OrvEventLogTargets
+    ARCHIVE DESTINATION ${ORV_SDK_LIB_DIR})
+install(EXPORT OrvEventLogTargets NAMESPACE OrvEventLog::
+    DESTINATION ${ORV_SDK_CMAKE_DIR})
+
+configure_package_config_file(
+    "${CMAKE_CURRENT_LIST_DIR}/sdk/OrvEventLogConfig.cmake.in"
+    "${PROJECT_BINARY_DIR}/sdk/OrvEventLogConfig.cmake"
+    INSTALL_DESTINATION ${ORV_SDK_CMAKE_DIR}
+    PATH_VARS ORV_SDK_INCLUDE_DIR ORV_SDK_BIN_DIR ORV_SDK_MANIFEST_DIR ORV_SDK_DOCS_DIR)
+write_basic_package_version_file(
+    "${PROJECT_BINARY_DIR}/sdk/OrvEventLogConfigVersion.cmake"
+    VERSION ${PROJECT_VERSION}
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+        "${PROJECT_BINARY_DIR}/sdk/OrvEventLogConfig.cmake"
+        "${PROJECT_BINARY_DIR}/sdk/OrvEventLogConfigVersion.cmake"
+    DESTINATION ${ORV_SDK_CMAKE_DIR})
+
+install(FILES
+        "${PROJECT_SOURCE_DIR}/docs/guide.md"
+        "${PROJECT_SOURCE_DIR}/docs/orvlog.md"
+        "${PROJECT_SOURCE_DIR}/docs/simulator.md"
+    DESTINATION ${ORV_SDK_DOCS_DIR})
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/examples/"
+    DESTINATION ${ORV_SDK_DOCS_DIR}/examples
+    FILES_MATCHING PATTERN "*.cpp" PATTERN "*.c")
+# Always there, so that the package configuration can name it.
+install(DIRECTORY DESTINATION ${ORV_SDK_MANIFEST_DIR})
