@@ -1,7 +1,10 @@
 // Following new events: subscribe first, then read from a mark; each
 // notification only says "read again". Every read starts at the mark of
 // the last event read, so no event is missed or read twice, however the
-// notifications fall.
+// notifications fall. The events come from the controller as they happen;
+// the simulator posts new ones only when told to in the process that uses
+// it (its live generator, docs/simulator.md), as the tests do around this
+// program. With no news for 10 seconds it stops and says so.
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
 

@@ -9,7 +9,7 @@
 # a manifest naming them), then with both DLLs registered by regsvr32 from
 # the SDK's bin folder.
 #
-# Environment: ORV_TOOLCHAIN_FILE, ORV_C_COMPILER, ORV_WINE, ORV_WINEBOOT,
+# Environment: ORV_CMAKE, ORV_TOOLCHAIN_FILE, ORV_C_COMPILER, ORV_WINE, ORV_WINEBOOT,
 # ORV_WINESERVER, WINEARCH.
 set -eu
 
@@ -28,15 +28,15 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" OA
 trap '"$ORV_WINESERVER" -k 2>/dev/null || true' EXIT
 
 echo "== install into $sdk"
-cmake --install "$build" --prefix "$sdk" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
+"$ORV_CMAKE" --install "$build" --prefix "$sdk" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
 
 echo "== client project (find_package)"
 cp -R "$here/client" "$work/client-src"
-cmake -S "$work/client-src" -B "$work/client-build" -G Ninja \
+"$ORV_CMAKE" -S "$work/client-src" -B "$work/client-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$ORV_TOOLCHAIN_FILE" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$sdk" >"$work/client-configure.log" 2>&1 ||
+    -DOrvEventLog_DIR="$sdk/lib/cmake/OrvEventLog" >"$work/client-configure.log" 2>&1 ||
     { cat "$work/client-configure.log"; fail "the client project did not configure"; }
-cmake --build "$work/client-build" >"$work/client-build.log" 2>&1 ||
+"$ORV_CMAKE" --build "$work/client-build" >"$work/client-build.log" 2>&1 ||
     { cat "$work/client-build.log"; fail "the client project did not build"; }
 
 echo "== C client (one compiler line)"
