@@ -2,7 +2,8 @@
 // are written into what we ship: the version resources of both DLLs, their
 // assembly manifests, the module's dependency manifest and the client
 // manifest. The build hands the test its version (ORV_TEST_VERSION) and its
-// processor architecture (ORV_TEST_ARCHITECTURE).
+// processor architecture (ORV_TEST_ARCHITECTURE). And orvlog carries no
+// manifest of its own.
 #include "RegistryReading.h"
 #include "tests/support/OrvTestHelpers.h"
 
@@ -113,6 +114,21 @@ TEST(Version, TheClientManifestDependsOnBothAssembliesOfThisBuild) {
                   manifest.find("<dependentAssembly>\n      " + Identity(assembly)))
             << manifest;
     }
+}
+
+// A manifest bundled into orvlog would name the simulator's assembly, and
+// the simulator would then answer in place of a real connection component
+// registered on the machine: orvlog uses the registry unless its user puts a
+// manifest beside it.
+TEST(Version, OrvlogCarriesNoManifest) {
+    const HMODULE orvlog = LoadLibraryExW((BuiltFolder() + L"orvlog.exe").c_str(), nullptr,
+                                          LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, orvlog);
+    for (WORD id : {1, 2, 3}) {
+        EXPECT_EQ(nullptr, FindResourceW(orvlog, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(24)))
+            << "manifest " << id;
+    }
+    FreeLibrary(orvlog);
 }
 
 }  // namespace
