@@ -28,8 +28,9 @@ struct OrvRegistryOperation {
     std::wstring key;        // below the root; components separated by '\'
     std::wstring valueName;  // SetValue and DeleteValue; empty: the key's default value
     OrvRegistryValueType type = OrvRegistryValueType::String;  // SetValue
-    std::wstring text;  // SetValue of a String; the subkeys DeleteTreeIfUnused may remove
-    DWORD number = 0;                                          // SetValue of a Dword
+    // SetValue of a String; for DeleteTreeIfUnused the subkeys it may remove
+    std::wstring text;
+    DWORD number = 0;  // SetValue of a Dword
 
     bool operator==(const OrvRegistryOperation& other) const {
         return action == other.action && root == other.root && key == other.key &&

@@ -157,4 +157,38 @@ TEST(PerUserRemoved, EverythingIsGoneAndTheSharedKeysStay) {
     EXPECT_TRUE(KeyExists(kUserClasses + L"TypeLib", HKEY_CURRENT_USER));
 }
 
+// In-process, after the regsvr32 removal: what the other processor
+// architecture registered of the same type library version stays when this
+// one removes its own.
+TEST(PerUserRemoved, RemovalLeavesTheOtherArchitecturesTypeLibrary) {
+    using Install = HRESULT(STDAPICALLTYPE*)(BOOL, LPCWSTR);
+    const HMODULE module = LoadLibraryW(BuiltModulePath().c_str());
+    ASSERT_NE(nullptr, module);
+    const auto install = reinterpret_cast<Install>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllInstall")));
+    ASSERT_NE(nullptr, install);
+    ASSERT_EQ(S_OK, install(TRUE, L"user"));
+
+    const std::wstring library = kUserClasses + TypeLibKey();
+    const std::wstring version = library + L"\\1.0";
+    HKEY other = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (version + L"\\409\\win64").c_str(),
+                                             0, nullptr, 0, KEY_WRITE, nullptr, &other, nullptr));
+    const wchar_t path[] = L"C:\\x64\\OrvEventLog.dll";
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(other, nullptr, 0, REG_SZ,
+                                            reinterpret_cast<const BYTE*>(path), sizeof(path)));
+    RegCloseKey(other);
+
+    EXPECT_EQ(S_OK, install(FALSE, L"user"));
+    FreeLibrary(module);
+    EXPECT_EQ((Names{L"409", L"FLAGS", L"HELPDIR"}), SubkeyNames(version, HKEY_CURRENT_USER));
+    EXPECT_EQ(Names{L"win64"}, SubkeyNames(version + L"\\409", HKEY_CURRENT_USER));
+    EXPECT_EQ(std::optional<std::wstring>(path),
+              ReadString(version + L"\\409\\win64", L"", HKEY_CURRENT_USER));
+    EXPECT_FALSE(KeyExists(kUserClasses + ClassKey(), HKEY_CURRENT_USER));
+
+    // Leave the prefix as the removal left it.
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, library.c_str()));
+}
+
 }  // namespace
