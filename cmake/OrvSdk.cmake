@@ -7,16 +7,11 @@
 #   manifests/  the client manifest for registration-free use
 #   docs/       the guide with its examples, orvlog's and the simulator's manuals
 #
-# The ARCHITECTURE of the package is the build's; find_package refuses a
+# The processor architecture of the package is the build's
+# (ORV_PROCESSOR_ARCHITECTURE, cmake/OrvVersion.cmake); find_package refuses a
 # package of the other one (the version file compares pointer sizes).
 include_guard(GLOBAL)
 include(CMakePackageConfigHelpers)
-
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(ORV_PROCESSOR_ARCHITECTURE amd64)
-else()
-    set(ORV_PROCESSOR_ARCHITECTURE x86)
-endif()
 
 set(ORV_SDK_BIN_DIR bin)
 set(ORV_SDK_INCLUDE_DIR include)
@@ -70,5 +65,6 @@ install(FILES
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/examples/"
     DESTINATION ${ORV_SDK_DOCS_DIR}/examples
     FILES_MATCHING PATTERN "*.cpp" PATTERN "*.c")
-# Always there, so that the package configuration can name it.
-install(DIRECTORY DESTINATION ${ORV_SDK_MANIFEST_DIR})
+# The client manifest: a client copies it beside its program as
+# <client>.exe.manifest (docs/guide.md, "Deploying").
+install(FILES "${ORV_CLIENT_MANIFEST}" DESTINATION ${ORV_SDK_MANIFEST_DIR})

@@ -6,6 +6,7 @@
 
 #include "framework/OrvObjectMap.h"
 #include "framework/OrvRegistryBackend.h"
+#include "framework/OrvTypeLibRegistration.h"
 #include "framework/OrvResult.h"
 
 CComModule::CComModule() = default;
@@ -71,36 +72,67 @@ OrvRegistryBackend* CComModule::Registry() const {
 #endif
 }
 
-HRESULT CComModule::ApplyScripts(BOOL registering, const CLSID* clsid) {
+HRESULT CComModule::ApplyScripts(BOOL registering, const CLSID* clsid,
+                                 OrvRegistrationScope scope) {
     if (!m_pObjectMap) return E_UNEXPECTED;
     for (OrvObjectMapEntry* entry = m_pObjectMap; entry->pclsid; ++entry) {
         if (clsid && !IsEqualCLSID(*entry->pclsid, *clsid)) continue;
         if (entry->pfnUpdateRegistry) {
-            ORV_RETURN_IF_FAILED(entry->pfnUpdateRegistry(*this, registering));
+            ORV_RETURN_IF_FAILED(entry->pfnUpdateRegistry(*this, registering, scope));
         }
     }
     return S_OK;
 }
 
-HRESULT CComModule::RegisterServer(BOOL registerTypeLib, const CLSID* clsid) {
-    ORV_RETURN_IF_FAILED(ApplyScripts(TRUE, clsid));
-    if (!registerTypeLib) return S_OK;
+HRESULT CComModule::UpdateTypeLib(BOOL registering, OrvRegistrationScope scope) {
     OrvRegistryBackend* registry = Registry();
     if (!registry) return E_NOTIMPL;
-    return registry->RegisterTypeLib(m_hInstance);
+    if (scope == OrvRegistrationScope::Machine) {
+        return registering ? registry->RegisterTypeLib(m_hInstance)
+                           : registry->UnregisterTypeLib(m_hInstance);
+    }
+    // The system's per-user type library registration may register for the
+    // whole machine instead (it does under Wine), which needs rights a user
+    // registration must not need: the module writes the keys itself.
+    try {
+        OrvTypeLibDescription library;
+        ORV_RETURN_IF_FAILED(registry->DescribeTypeLib(m_hInstance, &library));
+        std::vector<OrvRegistryOperation> operations;
+        ORV_RETURN_IF_FAILED(OrvTypeLibOperations(
+            library, registering ? OrvRegistrationMode::Register : OrvRegistrationMode::Unregister,
+            &operations));
+        ORV_RETURN_IF_FAILED(OrvMoveClassesRootToUser(&operations));
+        return registry->Apply(operations);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
-HRESULT CComModule::UnregisterServer(BOOL unregisterTypeLib, const CLSID* clsid) {
-    ORV_RETURN_IF_FAILED(ApplyScripts(FALSE, clsid));
+HRESULT CComModule::RegisterServer(BOOL registerTypeLib, const CLSID* clsid,
+                                   OrvRegistrationScope scope) {
+    ORV_RETURN_IF_FAILED(ApplyScripts(TRUE, clsid, scope));
+    if (!registerTypeLib) return S_OK;
+    return UpdateTypeLib(TRUE, scope);
+}
+
+HRESULT CComModule::UnregisterServer(BOOL unregisterTypeLib, const CLSID* clsid,
+                                     OrvRegistrationScope scope) {
+    ORV_RETURN_IF_FAILED(ApplyScripts(FALSE, clsid, scope));
     if (!unregisterTypeLib) return S_OK;
-    OrvRegistryBackend* registry = Registry();
-    if (!registry) return E_NOTIMPL;
-    return registry->UnregisterTypeLib(m_hInstance);
+    return UpdateTypeLib(FALSE, scope);
+}
+
+HRESULT CComModule::InstallServer(BOOL install, const OLECHAR* commandLine, BOOL typeLib) {
+    OrvRegistrationScope scope = OrvRegistrationScope::Machine;
+    ORV_RETURN_IF_FAILED(OrvParseInstallCommandLine(commandLine, &scope));
+    return install ? RegisterServer(typeLib, nullptr, scope)
+                   : UnregisterServer(typeLib, nullptr, scope);
 }
 
 HRESULT CComModule::UpdateRegistryFromResource(UINT resourceId, BOOL registering,
                                                const OrvScriptReplacement* extra,
-                                               std::size_t extraCount) {
+                                               std::size_t extraCount,
+                                               OrvRegistrationScope scope) {
     if (extraCount && !extra) return E_POINTER;
     OrvRegistryBackend* registry = Registry();
     if (!registry) return E_NOTIMPL;
@@ -118,6 +150,9 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT resourceId, BOOL registering
             script, replacements.data(), replacements.size(),
             registering ? OrvRegistrationMode::Register : OrvRegistrationMode::Unregister,
             &operations));
+        if (scope == OrvRegistrationScope::User) {
+            ORV_RETURN_IF_FAILED(OrvMoveClassesRootToUser(&operations));
+        }
         return registry->Apply(operations);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

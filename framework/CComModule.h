@@ -59,7 +59,9 @@
 // full path of the module file) and APPID (empty), then registers TYPELIB 1 of
 // the module when asked to. UnregisterServer applies the same scripts in
 // removal mode, then unregisters the type library. Both stop at the first
-// failure and return it; nothing already written is rolled back. Where the
+// failure and return it; nothing already written is rolled back. Per user
+// (InstallServer with "user", behind a DllInstall export) the scripts' HKCR
+// is HKCU\Software\Classes and the type library's keys go there too. Where the
 // scripts come from and where their operations go is an OrvRegistryBackend
 // (framework/OrvRegistryBackend.h): on Windows the module's resources, the
 // system registry and the system's type library registration. The native
@@ -74,6 +76,7 @@
 
 #include "framework/CAtlModule.h"
 #include "framework/OrvCriticalSection.h"
+#include "framework/OrvPerUserRegistration.h"
 #include "framework/OrvRegistrationScript.h"
 #include "platform/OrvPlatform.h"
 
@@ -105,18 +108,29 @@ public:
     HRESULT CanUnloadNow() const { return GetLockCount() == 0 ? S_OK : S_FALSE; }
 
     // Registration of every class of the map (or only of clsid when it is not
-    // null), then of TYPELIB 1 of the module when registerTypeLib is set.
-    HRESULT RegisterServer(BOOL registerTypeLib = FALSE, const CLSID* clsid = nullptr);
+    // null), then of TYPELIB 1 of the module when registerTypeLib is set;
+    // machine-wide, or for the current user only (framework/
+    // OrvPerUserRegistration.h), where the type library's keys are written
+    // by the module itself (framework/OrvTypeLibRegistration.h).
+    HRESULT RegisterServer(BOOL registerTypeLib = FALSE, const CLSID* clsid = nullptr,
+                           OrvRegistrationScope scope = OrvRegistrationScope::Machine);
     // The same scripts in removal mode, then the type library's removal.
-    HRESULT UnregisterServer(BOOL unregisterTypeLib = FALSE, const CLSID* clsid = nullptr);
+    HRESULT UnregisterServer(BOOL unregisterTypeLib = FALSE, const CLSID* clsid = nullptr,
+                             OrvRegistrationScope scope = OrvRegistrationScope::Machine);
+    // DllInstall: registers (install set) or removes every class and, when
+    // typeLib is set, TYPELIB 1, per user for the command line "user" and
+    // machine-wide for none. Any other command line gives E_INVALIDARG
+    // before anything is read or written.
+    HRESULT InstallServer(BOOL install, const OLECHAR* commandLine, BOOL typeLib);
 
     // Applies the module's REGISTRY resource resourceId, for registration or
-    // in removal mode, with MODULE and APPID and then the extra replacements.
-    // A script that does not parse is refused with ORV_E_REGISTRATION_SCRIPT
-    // before anything is written.
+    // in removal mode, with MODULE and APPID and then the extra replacements,
+    // machine-wide or per user. A script that does not parse is refused with
+    // ORV_E_REGISTRATION_SCRIPT before anything is written.
     HRESULT UpdateRegistryFromResource(UINT resourceId, BOOL registering,
                                        const OrvScriptReplacement* extra = nullptr,
-                                       std::size_t extraCount = 0);
+                                       std::size_t extraCount = 0,
+                                       OrvRegistrationScope scope = OrvRegistrationScope::Machine);
 
     // Where registration reads its scripts and writes its operations; null
     // goes back to the platform's. Returns the previous backend.
@@ -128,7 +142,8 @@ public:
 
 private:
     OrvRegistryBackend* Registry() const;
-    HRESULT ApplyScripts(BOOL registering, const CLSID* clsid);
+    HRESULT ApplyScripts(BOOL registering, const CLSID* clsid, OrvRegistrationScope scope);
+    HRESULT UpdateTypeLib(BOOL registering, OrvRegistrationScope scope);
 
     OrvObjectMapEntry* m_pObjectMap = nullptr;
     HINSTANCE m_hInstance = nullptr;

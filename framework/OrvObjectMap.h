@@ -15,8 +15,10 @@
 #include "framework/OrvCreator.h"
 #include "platform/OrvPlatform.h"
 
-// Applies the class's registration (registering true) or removes it.
-typedef HRESULT (*OrvUpdateRegistryFunction)(CComModule& module, BOOL registering);
+// Applies the class's registration (registering true) or removes it,
+// machine-wide or per user.
+typedef HRESULT (*OrvUpdateRegistryFunction)(CComModule& module, BOOL registering,
+                                             OrvRegistrationScope scope);
 // The class's start-up (true) or shut-down (false) work.
 typedef void (*OrvObjectMainFunction)(bool starting);
 
@@ -35,8 +37,9 @@ struct OrvObjectMapEntry {
 // The registration of a class: its REGISTRY resource resourceId.
 template <UINT resourceId>
 struct OrvRegistryResource {
-    static HRESULT UpdateRegistry(CComModule& module, BOOL registering) {
-        return module.UpdateRegistryFromResource(resourceId, registering);
+    static HRESULT UpdateRegistry(CComModule& module, BOOL registering,
+                                  OrvRegistrationScope scope) {
+        return module.UpdateRegistryFromResource(resourceId, registering, nullptr, 0, scope);
     }
 };
 

@@ -1,6 +1,6 @@
 // What registration needs from the platform: the module's registration
 // scripts and file path, somewhere to carry out registry operations, and
-// type library registration. On Windows that is the system
+// type library registration and description. On Windows that is the system
 // (OrvSystemRegistryBackend); a test can put an in-memory registry in its
 // place (CComModule::SetRegistryBackend).
 #pragma once
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/OrvRegistryOperation.h"
+#include "framework/OrvTypeLibRegistration.h"
 #include "platform/OrvPlatform.h"
 
 class OrvRegistryBackend {
@@ -19,9 +20,13 @@ public:
     virtual HRESULT GetModulePath(HINSTANCE module, std::wstring* path) = 0;
     // Carries out the operations in order, stopping at the first failure.
     virtual HRESULT Apply(const std::vector<OrvRegistryOperation>& operations) = 0;
-    // Registers, or removes the registration of, the module's TYPELIB 1.
+    // Registers machine-wide, or removes the registration of, the module's
+    // TYPELIB 1.
     virtual HRESULT RegisterTypeLib(HINSTANCE module) = 0;
     virtual HRESULT UnregisterTypeLib(HINSTANCE module) = 0;
+    // What a registration of the module's TYPELIB 1 writes, for one that the
+    // module carries out itself (per user).
+    virtual HRESULT DescribeTypeLib(HINSTANCE module, OrvTypeLibDescription* library) = 0;
 
 protected:
     ~OrvRegistryBackend() = default;

@@ -13,6 +13,11 @@ enum class OrvRegistryAction {
     CreateKey,    // opens the key, creating it (and its parents) when missing
     SetValue,     // creates the key when missing, then writes the value
     DeleteValue,  // a missing key or value is no failure
+    // The key with everything below it, unless a subkey whose name is not in
+    // text (names separated by '\\', compared without regard to case) lies
+    // directly below it; a missing key is no failure. Removes what is left of
+    // a key that another registration may still be using.
+    DeleteTreeIfUnused,
 };
 
 enum class OrvRegistryValueType { String, Dword };
@@ -23,8 +28,9 @@ struct OrvRegistryOperation {
     std::wstring key;        // below the root; components separated by '\'
     std::wstring valueName;  // SetValue and DeleteValue; empty: the key's default value
     OrvRegistryValueType type = OrvRegistryValueType::String;  // SetValue
-    std::wstring text;                                         // SetValue of a String
-    DWORD number = 0;                                          // SetValue of a Dword
+    // SetValue of a String; for DeleteTreeIfUnused the subkeys it may remove
+    std::wstring text;
+    DWORD number = 0;  // SetValue of a Dword
 
     bool operator==(const OrvRegistryOperation& other) const {
         return action == other.action && root == other.root && key == other.key &&

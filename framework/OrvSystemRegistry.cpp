@@ -2,6 +2,7 @@
 // resources, the module's path, the system registry, and the type library
 // that the module carries as TYPELIB 1.
 #include <new>
+#include <utility>
 
 #include "OrvHolders.h"
 #include "framework/OrvRegistryBackend.h"
@@ -31,6 +32,41 @@ private:
     ITypeLib* library_;
     TLIBATTR* attr_ = nullptr;
 };
+
+// Frees the attributes that ITypeInfo::GetTypeAttr handed out.
+class OrvTypeAttr {
+public:
+    explicit OrvTypeAttr(ITypeInfo* info) : info_(info) {}
+    OrvTypeAttr(const OrvTypeAttr&) = delete;
+    OrvTypeAttr& operator=(const OrvTypeAttr&) = delete;
+    ~OrvTypeAttr() {
+        if (attr_) info_->ReleaseTypeAttr(attr_);
+    }
+    TYPEATTR** put() { return &attr_; }
+    const TYPEATTR* operator->() const { return attr_; }
+
+private:
+    ITypeInfo* info_;
+    TYPEATTR* attr_ = nullptr;
+};
+
+// An automation interface would need its Interface key as well, which a
+// registration of our own does not write: such a library is refused.
+HRESULT CheckNoAutomationInterface(ITypeLib* library) {
+    const UINT count = library->GetTypeInfoCount();
+    for (UINT index = 0; index < count; ++index) {
+        TYPEKIND kind = TKIND_MAX;
+        ORV_RETURN_IF_FAILED(library->GetTypeInfoType(index, &kind));
+        if (kind == TKIND_DISPATCH) return E_NOTIMPL;
+        if (kind != TKIND_INTERFACE) continue;
+        OrvComPtr<ITypeInfo> info;
+        ORV_RETURN_IF_FAILED(library->GetTypeInfo(index, info.put()));
+        OrvTypeAttr attr(info.get());
+        ORV_RETURN_IF_FAILED(info->GetTypeAttr(attr.put()));
+        if (attr->wTypeFlags & (TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDUAL)) return E_NOTIMPL;
+    }
+    return S_OK;
+}
 
 class OrvSystemRegistry final : public OrvRegistryBackend {
 public:
@@ -89,7 +125,42 @@ public:
         }
     }
 
+    HRESULT DescribeTypeLib(HINSTANCE module, OrvTypeLibDescription* description) override {
+        try {
+            return DescribeTypeLibOf(module, description);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
 private:
+    HRESULT DescribeTypeLibOf(HINSTANCE module, OrvTypeLibDescription* description) {
+        OrvTypeLibDescription result;
+        ORV_RETURN_IF_FAILED(GetModulePath(module, &result.path));
+        OrvComPtr<ITypeLib> library;
+        ORV_RETURN_IF_FAILED(LoadTypeLibEx(result.path.c_str(), REGKIND_NONE, library.put()));
+        ORV_RETURN_IF_FAILED(CheckNoAutomationInterface(library.get()));
+        {
+            OrvLibAttr attr(library.get());
+            ORV_RETURN_IF_FAILED(library->GetLibAttr(attr.put()));
+            result.libid = attr->guid;
+            result.majorVersion = attr->wMajorVerNum;
+            result.minorVersion = attr->wMinorVerNum;
+            result.lcid = attr->lcid;
+            result.win64 = attr->syskind == SYS_WIN64;
+            result.flags = attr->wLibFlags;
+        }
+        OrvBstr text;
+        ORV_RETURN_IF_FAILED(library->GetDocumentation(-1, nullptr, text.put(), nullptr, nullptr));
+        result.text.assign(text.get() ? text.get() : L"", text.Length());
+        // The help files are looked for beside the library, as the system's
+        // registration does when it is given no folder.
+        const std::size_t folderEnd = result.path.find_last_of(L"\\/");
+        if (folderEnd != std::wstring::npos) result.helpFolder = result.path.substr(0, folderEnd);
+        *description = std::move(result);
+        return S_OK;
+    }
+
     HRESULT RegisterTypeLibOf(HINSTANCE module) {
         std::wstring path;
         ORV_RETURN_IF_FAILED(GetModulePath(module, &path));

@@ -1,5 +1,6 @@
 #include "framework/OrvWin32Registry.h"
 
+#include <cwchar>
 #include <utility>
 
 namespace {
@@ -69,22 +70,66 @@ LONG DeleteValue(HKEY root, const OrvRegistryOperation& operation) {
     return IsMissing(status) ? ERROR_SUCCESS : status;
 }
 
+LONG DeleteTree(HKEY root, const std::wstring& path) {
+    const LONG status = RegDeleteTreeW(root, path.c_str());
+    return IsMissing(status) ? ERROR_SUCCESS : status;
+}
+
+wchar_t FoldAscii(wchar_t c) {
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
+// Whether name is one of the '\\'-separated names of list, without regard to
+// case (the names of our keys are ASCII).
+bool IsListed(const std::wstring& list, const wchar_t* name) {
+    const std::size_t length = wcslen(name);
+    for (std::size_t start = 0; start < list.size();) {
+        std::size_t end = list.find(L'\\', start);
+        if (end == std::wstring::npos) end = list.size();
+        bool same = end - start == length;
+        for (std::size_t i = 0; same && i < length; ++i) {
+            same = FoldAscii(list[start + i]) == FoldAscii(name[i]);
+        }
+        if (same && length) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+LONG DeleteTreeIfUnused(HKEY root, const OrvRegistryOperation& operation) {
+    {
+        OrvRegistryKey key;
+        LONG status = RegOpenKeyExW(root, operation.key.c_str(), 0, KEY_ENUMERATE_SUB_KEYS,
+                                    key.put());
+        if (IsMissing(status)) return ERROR_SUCCESS;
+        if (status != ERROR_SUCCESS) return status;
+        for (DWORD index = 0;; ++index) {
+            wchar_t name[256];  // the longest name a key can have, and its end
+            DWORD length = 256;
+            status = RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr,
+                                   nullptr);
+            if (status == ERROR_NO_MORE_ITEMS) break;
+            if (status != ERROR_SUCCESS) return status;
+            if (!IsListed(operation.text, name)) return ERROR_SUCCESS;  // still in use
+        }
+    }
+    return DeleteTree(root, operation.key);
+}
+
 LONG Apply(const OrvRegistryOperation& operation) {
     const HKEY root = RootKey(operation.root);
     if (!root) return ERROR_INVALID_PARAMETER;
     // An empty path would name the root itself: nothing of ours is ever that.
     if (operation.key.empty()) return ERROR_INVALID_PARAMETER;
     switch (operation.action) {
-        case OrvRegistryAction::DeleteTree: {
-            const LONG status = RegDeleteTreeW(root, operation.key.c_str());
-            return IsMissing(status) ? ERROR_SUCCESS : status;
-        }
+        case OrvRegistryAction::DeleteTree: return DeleteTree(root, operation.key);
         case OrvRegistryAction::CreateKey: {
             OrvRegistryKey key;
             return CreateKey(root, operation.key, &key);
         }
         case OrvRegistryAction::SetValue: return SetValue(root, operation);
         case OrvRegistryAction::DeleteValue: return DeleteValue(root, operation);
+        case OrvRegistryAction::DeleteTreeIfUnused: return DeleteTreeIfUnused(root, operation);
     }
     return ERROR_INVALID_PARAMETER;
 }

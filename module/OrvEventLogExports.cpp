@@ -20,3 +20,10 @@ STDAPI DllRegisterServer(void) {
 STDAPI DllUnregisterServer(void) {
     return g_orvEventLogModule.UnregisterServer(TRUE);
 }
+
+// regsvr32 /n /i:user: the same registration, type library included, for
+// the current user only; /u removes it again. No command line means
+// machine-wide, any other fails with E_INVALIDARG and changes nothing.
+STDAPI DllInstall(BOOL bInstall, LPCWSTR pszCmdLine) {
+    return g_orvEventLogModule.InstallServer(bInstall, pszCmdLine, TRUE);
+}

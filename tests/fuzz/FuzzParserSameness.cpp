@@ -1,5 +1,5 @@
 // The fast record parser, reply walk and decimal conversions against the
-// straightforward ones (bench/reference), on any input: the input as one
+// straightforward ones (tests/reference), on any input: the input as one
 // record text, as number texts, as a whole reply, and as the records of a
 // reply whose header counts them. Any difference in a record, a finder's
 // value, a number, an HRESULT, the error text or the retrieval record is a

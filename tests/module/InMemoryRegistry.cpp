@@ -65,6 +65,13 @@ HRESULT InMemoryRegistry::UnregisterTypeLib(HINSTANCE module) {
     return S_OK;
 }
 
+HRESULT InMemoryRegistry::DescribeTypeLib(HINSTANCE module, OrvTypeLibDescription* library) {
+    instances_.push_back(module);
+    if (FAILED(typeLibFailure_)) return typeLibFailure_;
+    *library = typeLib_;
+    return S_OK;
+}
+
 void InMemoryRegistry::Plant(const OrvRegistryOperation& operation) { Carry(operation); }
 
 std::wstring InMemoryRegistry::Fold(const std::wstring& text) {
@@ -110,15 +117,39 @@ void InMemoryRegistry::Carry(const OrvRegistryOperation& operation) {
             break;
         }
         case OrvRegistryAction::DeleteTree:
-            for (auto it = keys_.begin(); it != keys_.end();) {
-                const std::wstring& path = it->first;
-                const bool below = path.size() > full.size() &&
-                                   path.compare(0, full.size(), full) == 0 &&
-                                   path[full.size()] == L'\\';
-                it = (path == full || below) ? keys_.erase(it) : std::next(it);
-            }
+            DeleteTree(full);
+            break;
+        case OrvRegistryAction::DeleteTreeIfUnused:
+            if (!InUse(full, Fold(operation.text))) DeleteTree(full);
             break;
     }
+}
+
+namespace {
+
+// Whether path lies below the key folded.
+bool IsBelow(const std::wstring& path, const std::wstring& folded) {
+    return path.size() > folded.size() && path.compare(0, folded.size(), folded) == 0 &&
+           path[folded.size()] == L'\\';
+}
+
+}  // namespace
+
+void InMemoryRegistry::DeleteTree(const std::wstring& folded) {
+    for (auto it = keys_.begin(); it != keys_.end();) {
+        it = (it->first == folded || IsBelow(it->first, folded)) ? keys_.erase(it) : std::next(it);
+    }
+}
+
+bool InMemoryRegistry::InUse(const std::wstring& folded, const std::wstring& removable) const {
+    const std::wstring list = L"\\" + removable + L"\\";
+    for (const auto& entry : keys_) {
+        if (!IsBelow(entry.first, folded)) continue;
+        const std::wstring name = entry.first.substr(folded.size() + 1);
+        if (name.find(L'\\') != std::wstring::npos) continue;  // not directly below
+        if (list.find(L"\\" + name + L"\\") == std::wstring::npos) return true;
+    }
+    return false;
 }
 
 std::vector<std::string> InMemoryRegistry::Dump() const {

@@ -8,6 +8,7 @@
 #include "framework/OrvRegistryBackend.h"
 
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,17 +23,21 @@ public:
     HRESULT Apply(const std::vector<OrvRegistryOperation>& operations) override;
     HRESULT RegisterTypeLib(HINSTANCE module) override;
     HRESULT UnregisterTypeLib(HINSTANCE module) override;
+    HRESULT DescribeTypeLib(HINSTANCE module, OrvTypeLibDescription* library) override;
 
     // Scripting.
     void SetScript(UINT resourceId, std::wstring text) { scripts_[resourceId] = std::move(text); }
     // The index-th operation handed to Apply from now on (0-based) fails with hr.
     void FailOperation(std::size_t index, HRESULT hr);
+    // Every type library call, the description included, fails with hr.
     void FailTypeLib(HRESULT hr) { typeLibFailure_ = hr; }
+    // What DescribeTypeLib hands out.
+    void SetTypeLib(OrvTypeLibDescription library) { typeLib_ = std::move(library); }
     // Writes directly, as another program would.
     void Plant(const OrvRegistryOperation& operation);
 
     // What happened.
-    // Every key as "HKCR\path" and every value as "HKCR\path [name] = text"
+    // Every key as "HKCR\path" (or HKCU, HKLM, HKU) and every value as "HKCR\path [name] = text"
     // ("(default)" for the unnamed one), sorted, in the case first written.
     std::vector<std::string> Dump() const;
     bool HasKey(OrvRegistryRoot root, const std::wstring& key) const;
@@ -56,6 +61,8 @@ private:
     static std::wstring FullPath(OrvRegistryRoot root, const std::wstring& key);
     Key& Create(OrvRegistryRoot root, const std::wstring& key);
     void Carry(const OrvRegistryOperation& operation);
+    void DeleteTree(const std::wstring& folded);
+    bool InUse(const std::wstring& folded, const std::wstring& removable) const;
 
     std::map<UINT, std::wstring> scripts_;
     std::map<std::wstring, Key> keys_;  // by folded full path
@@ -67,6 +74,7 @@ private:
     std::size_t operationsSeen_ = 0;
     int typeLibRegistered_ = 0;
     int typeLibUnregistered_ = 0;
+    OrvTypeLibDescription typeLib_;
     std::vector<HINSTANCE> instances_;
 };
 

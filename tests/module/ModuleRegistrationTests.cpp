@@ -30,6 +30,7 @@ protected:
     void SetUp() override {
         LoadedModule::SetUp();
         registry.SetScript(IDR_ORVEVENTLOG, ModuleScriptText());
+        registry.SetTypeLib(TypeLib());
         previous = g_orvEventLogModule.SetRegistryBackend(&registry);
     }
     void TearDown() override {
@@ -65,6 +66,47 @@ protected:
             "HKCR\\OrvEventLog.OrvEventLog\\CurVer",
             "HKCR\\OrvEventLog.OrvEventLog\\CurVer [(default)] = OrvEventLog.OrvEventLog.1",
         };
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+    // The module's type library as the system describes it.
+    static OrvTypeLibDescription TypeLib() {
+        OrvTypeLibDescription library;
+        library.libid = LIBID_ORVEVENTLOGLib;
+        library.majorVersion = 1;
+        library.lcid = 0x409;
+        library.flags = 8;
+        library.text = L"OrvEventLog 1.0 Type Library";
+        library.path = InMemoryRegistry::kModulePath;
+        library.helpFolder = L"C:\\Program Files\\Orv's {Tools}";
+        return library;
+    }
+
+    // Everything a per-user registration writes: the script's keys below
+    // HKCU\Software\Classes, and the type library's keys beside them.
+    static Lines RegisteredForUser() {
+        const std::string classes = "HKCU\\Software\\Classes";
+        Lines lines = {"HKCU\\Software", classes};
+        for (const std::string& line : Registered()) {
+            lines.push_back(classes + line.substr(std::string("HKCR").size()));
+        }
+        const std::string version = classes + "\\TypeLib\\" + BracedText(LIBID_ORVEVENTLOGLib) +
+                                    "\\1.0";
+        const Lines typeLib = {
+            classes + "\\TypeLib",
+            classes + "\\TypeLib\\" + BracedText(LIBID_ORVEVENTLOGLib),
+            version,
+            version + " [(default)] = OrvEventLog 1.0 Type Library",
+            version + "\\409",
+            version + "\\409\\win32",
+            version + "\\409\\win32 [(default)] = C:\\Program Files\\Orv's {Tools}\\OrvEventLog.dll",
+            version + "\\FLAGS",
+            version + "\\FLAGS [(default)] = 8",
+            version + "\\HELPDIR",
+            version + "\\HELPDIR [(default)] = C:\\Program Files\\Orv's {Tools}",
+        };
+        lines.insert(lines.end(), typeLib.begin(), typeLib.end());
         std::sort(lines.begin(), lines.end());
         return lines;
     }
@@ -205,6 +247,97 @@ TEST_F(ModuleRegistration, AStoppedModuleRegistersNothing) {
     EXPECT_EQ(E_UNEXPECTED, DllUnregisterServer());
     EXPECT_EQ(0, registry.ApplyCalls());
     OrvEventLogModuleStart(nullptr);
+}
+
+TEST_F(ModuleRegistration, PerUserInstallWritesEverythingBelowTheUsersClasses) {
+    EXPECT_EQ(S_OK, DllInstall(TRUE, L"user"));
+    EXPECT_EQ(RegisteredForUser(), registry.Dump());
+    // Nothing went through the machine-wide type library registration.
+    EXPECT_EQ(0, registry.TypeLibRegistrations());
+    for (HINSTANCE instance : registry.Instances()) EXPECT_EQ(nullptr, instance);
+
+    // Installing again rewrites the same set.
+    EXPECT_EQ(S_OK, DllInstall(TRUE, L"USER"));
+    EXPECT_EQ(RegisteredForUser(), registry.Dump());
+}
+
+TEST_F(ModuleRegistration, PerUserUninstallRemovesItAllButTheSharedKeys) {
+    // Another class and another type library of the same user stay.
+    registry.Plant(SetString(L"Software\\Classes\\CLSID\\{00000000-0000-0000-0000-000000000001}",
+                             L"", L"Other", OrvRegistryRoot::CurrentUser));
+    registry.Plant(SetString(L"Software\\Classes\\TypeLib\\{00000000-0000-0000-0000-000000000002}"
+                             L"\\1.0",
+                             L"", L"Other", OrvRegistryRoot::CurrentUser));
+    const Lines others = registry.Dump();
+    ASSERT_EQ(S_OK, DllInstall(TRUE, L"user"));
+
+    EXPECT_EQ(S_OK, DllInstall(FALSE, L"user"));
+    EXPECT_EQ(others, registry.Dump());
+    EXPECT_EQ(0, registry.TypeLibRemovals());
+    // Removing again finds nothing to delete, which is no failure.
+    EXPECT_EQ(S_OK, DllInstall(FALSE, L"user"));
+    EXPECT_EQ(others, registry.Dump());
+}
+
+TEST_F(ModuleRegistration, PerUserUninstallLeavesTheOtherArchitecturesTypeLibrary) {
+    // The 64-bit build registered the same library version for the same user.
+    const std::string libid = BracedText(LIBID_ORVEVENTLOGLib);
+    const std::wstring version =
+        L"Software\\Classes\\TypeLib\\" + std::wstring(libid.begin(), libid.end()) + L"\\1.0";
+    ASSERT_EQ(S_OK, DllInstall(TRUE, L"user"));
+    registry.Plant(SetString(version + L"\\409\\win64", L"", L"C:\\x64\\OrvEventLog.dll",
+                             OrvRegistryRoot::CurrentUser));
+
+    EXPECT_EQ(S_OK, DllInstall(FALSE, L"user"));
+    const std::string kept = "HKCU\\" + Narrow(version);
+    EXPECT_EQ((Lines{"HKCU\\Software", "HKCU\\Software\\Classes",
+                     "HKCU\\Software\\Classes\\CLSID", "HKCU\\Software\\Classes\\TypeLib",
+                     "HKCU\\Software\\Classes\\TypeLib\\" + BracedText(LIBID_ORVEVENTLOGLib),
+                     kept, kept + " [(default)] = OrvEventLog 1.0 Type Library", kept + "\\409",
+                     kept + "\\409\\win64", kept + "\\409\\win64 [(default)] = C:\\x64\\OrvEventLog.dll",
+                     kept + "\\FLAGS", kept + "\\FLAGS [(default)] = 8", kept + "\\HELPDIR",
+                     kept + "\\HELPDIR [(default)] = C:\\Program Files\\Orv's {Tools}"}),
+              registry.Dump());
+}
+
+TEST_F(ModuleRegistration, InstallWithoutACommandLineRegistersMachineWide) {
+    for (const wchar_t* commandLine : {static_cast<const wchar_t*>(nullptr), L""}) {
+        SCOPED_TRACE(commandLine ? "empty" : "null");
+        EXPECT_EQ(S_OK, DllInstall(TRUE, commandLine));
+        EXPECT_EQ(Registered(), registry.Dump());
+        EXPECT_EQ(S_OK, DllInstall(FALSE, commandLine));
+        EXPECT_EQ(Lines{"HKCR\\CLSID"}, registry.Dump());
+    }
+    EXPECT_EQ(2, registry.TypeLibRegistrations());
+    EXPECT_EQ(2, registry.TypeLibRemovals());
+}
+
+TEST_F(ModuleRegistration, AnUnknownInstallCommandLineChangesNothing) {
+    ASSERT_EQ(S_OK, DllInstall(TRUE, L"user"));
+    const Lines before = registry.Dump();
+    const int applied = registry.ApplyCalls();
+    for (const wchar_t* commandLine : {L"users", L"machine", L"/i:user", L"user "}) {
+        SCOPED_TRACE(Narrow(commandLine));
+        for (BOOL install : {TRUE, FALSE}) {
+            EXPECT_EQ(E_INVALIDARG, DllInstall(install, commandLine));
+        }
+    }
+    EXPECT_EQ(before, registry.Dump());
+    EXPECT_EQ(applied, registry.ApplyCalls());
+    EXPECT_EQ(0, registry.TypeLibRegistrations());
+    EXPECT_EQ(0, registry.TypeLibRemovals());
+}
+
+TEST_F(ModuleRegistration, APerUserTypeLibraryFailureComesAfterTheScript) {
+    const HRESULT failure = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    registry.FailTypeLib(failure);
+    EXPECT_EQ(failure, DllInstall(TRUE, L"user"));
+    Lines scriptOnly = {"HKCU\\Software", "HKCU\\Software\\Classes"};
+    for (const std::string& line : Registered()) {
+        scriptOnly.push_back("HKCU\\Software\\Classes" + line.substr(4));
+    }
+    std::sort(scriptOnly.begin(), scriptOnly.end());
+    EXPECT_EQ(scriptOnly, registry.Dump());
 }
 
 #ifndef _WIN32

@@ -34,6 +34,7 @@ std::string Describe(const OrvRegistryOperation& operation) {
         case OrvRegistryAction::CreateKey: text = "CreateKey "; break;
         case OrvRegistryAction::SetValue: text = "SetValue "; break;
         case OrvRegistryAction::DeleteValue: text = "DeleteValue "; break;
+        case OrvRegistryAction::DeleteTreeIfUnused: text = "DeleteTreeIfUnused "; break;
     }
     text += RootName(operation.root);
     text += "\\" + Narrow(operation.key);
@@ -41,6 +42,9 @@ std::string Describe(const OrvRegistryOperation& operation) {
         operation.action == OrvRegistryAction::DeleteValue) {
         text += " [" + (operation.valueName.empty() ? std::string("(default)")
                                                      : Narrow(operation.valueName)) + "]";
+    }
+    if (operation.action == OrvRegistryAction::DeleteTreeIfUnused) {
+        text += " but '" + Narrow(operation.text) + "'";
     }
     if (operation.action == OrvRegistryAction::SetValue) {
         if (operation.type == OrvRegistryValueType::Dword) {
@@ -81,6 +85,13 @@ OrvRegistryOperation DeleteValue(const std::wstring& key, const std::wstring& na
                                  OrvRegistryRoot root) {
     OrvRegistryOperation operation = Make(OrvRegistryAction::DeleteValue, key, root);
     operation.valueName = name;
+    return operation;
+}
+
+OrvRegistryOperation DeleteTreeIfUnused(const std::wstring& key, const std::wstring& removable,
+                                        OrvRegistryRoot root) {
+    OrvRegistryOperation operation = Make(OrvRegistryAction::DeleteTreeIfUnused, key, root);
+    operation.text = removable;
     return operation;
 }
 

@@ -27,4 +27,8 @@ OrvRegistryOperation SetDword(const std::wstring& key, const std::wstring& name,
 OrvRegistryOperation DeleteValue(const std::wstring& key, const std::wstring& name,
                                  OrvRegistryRoot root = OrvRegistryRoot::ClassesRoot);
 
+// Removes key unless a subkey not named in removable ('\\'-separated) is below it.
+OrvRegistryOperation DeleteTreeIfUnused(const std::wstring& key, const std::wstring& removable,
+                                        OrvRegistryRoot root = OrvRegistryRoot::ClassesRoot);
+
 }  // namespace orvtest

@@ -1,10 +1,11 @@
-# cmake -DOBJDUMP=<objdump> -DDLL=<OrvEventLog.dll> -P CheckDllExports.cmake
+# cmake -DOBJDUMP=<objdump> -DDLL=<server DLL> -P CheckDllExports.cmake
 #
-# Reads the export and import tables of the built DLL with the cross
-# toolchain's objdump and fails unless it exports exactly DllCanUnloadNow,
-# DllGetClassObject, DllRegisterServer and DllUnregisterServer with the
-# ordinals 1 to 4, and imports from nothing but system DLLs (no GCC runtime,
-# C++ library or winpthread DLL).
+# Reads the export and import tables of a built server DLL (OrvEventLog.dll,
+# OrvControllerSim.dll) with the cross toolchain's objdump and fails unless
+# it exports exactly DllCanUnloadNow, DllGetClassObject, DllRegisterServer,
+# DllUnregisterServer and DllInstall with the ordinals 1 to 5, and imports
+# from nothing but system DLLs (no GCC runtime, C++ library or winpthread
+# DLL).
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 
 foreach(var OBJDUMP DLL)
@@ -49,7 +50,8 @@ if(NOT base STREQUAL "1")
     list(APPEND failures "ordinal base is '${base}', not 1")
 endif()
 set(expected_exports
-    "DllCanUnloadNow=1" "DllGetClassObject=2" "DllRegisterServer=3" "DllUnregisterServer=4")
+    "DllCanUnloadNow=1" "DllGetClassObject=2" "DllInstall=5" "DllRegisterServer=3"
+    "DllUnregisterServer=4")
 list(SORT exports)
 if(NOT exports STREQUAL expected_exports)
     list(APPEND failures "exports are [${exports}], expected [${expected_exports}]")

@@ -54,16 +54,16 @@ protected:
     GetClassObject getClassObject = nullptr;
 };
 
-TEST_F(BuiltDll, ExportsTheFourFunctionsByNameAndOrdinal) {
+TEST_F(BuiltDll, ExportsTheFiveFunctionsByNameAndOrdinal) {
     const char* const names[] = {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
-                                 "DllUnregisterServer"};
-    for (WORD ordinal = 1; ordinal <= 4; ++ordinal) {
+                                 "DllUnregisterServer", "DllInstall"};
+    for (WORD ordinal = 1; ordinal <= 5; ++ordinal) {
         SCOPED_TRACE(names[ordinal - 1]);
         const FARPROC byName = GetProcAddress(module, names[ordinal - 1]);
         ASSERT_NE(nullptr, byName);
         EXPECT_EQ(byName, GetProcAddress(module, MAKEINTRESOURCEA(ordinal)));
     }
-    EXPECT_EQ(nullptr, GetProcAddress(module, MAKEINTRESOURCEA(5)));
+    EXPECT_EQ(nullptr, GetProcAddress(module, MAKEINTRESOURCEA(6)));
 }
 
 TEST_F(BuiltDll, CanUnloadOnlyWhenNothingItHandedOutIsAlive) {
@@ -125,6 +125,7 @@ TEST_F(BuiltDll, CarriesItsResourcesInLanguage1033) {
         {L"TYPELIB", 1},
         {kString, 100 / 16 + 1},  // the block that holds string 100
         {kVersion, 1},
+        {kManifest, 1},
         {kManifest, 2},
     };
     for (const auto& r : resources) {
@@ -162,8 +163,6 @@ TEST_F(BuiltDll, TheVersionResourceMarksTheModuleSelfRegistering) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(&block[0], L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(0x00010000u, fixed->dwFileVersionMS);  // 1.0
-    EXPECT_EQ(0x00000001u, fixed->dwFileVersionLS);  // .0.1
     EXPECT_EQ(static_cast<DWORD>(VFT_DLL), fixed->dwFileType);
 
     const struct {
@@ -173,7 +172,6 @@ TEST_F(BuiltDll, TheVersionResourceMarksTheModuleSelfRegistering) {
         {L"FileDescription", L"OrvEventLog Module"},
         {L"InternalName", L"OrvEventLog"},
         {L"OLESelfRegister", L""},
-        {L"FileVersion", L"1.0.0.1"},
     };
     for (const auto& s : strings) {
         SCOPED_TRACE(Narrow(s.name));
@@ -186,19 +184,24 @@ TEST_F(BuiltDll, TheVersionResourceMarksTheModuleSelfRegistering) {
     }
 }
 
-TEST_F(BuiltDll, TheManifestIsOneTheSystemAccepts) {
-    const std::string manifest = ResourceBytes(module, kManifest, 2);
-    EXPECT_EQ(0u, manifest.find("<?xml"));
-    ACTCTXW context = {};
-    context.cbSize = sizeof(context);
-    context.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
-    context.hModule = module;
-    context.lpResourceName = MAKEINTRESOURCEW(2);
-    const std::wstring path = BuiltModulePath();
-    context.lpSource = path.c_str();
-    HANDLE activation = CreateActCtxW(&context);
-    ASSERT_NE(INVALID_HANDLE_VALUE, activation) << "error " << GetLastError();
-    ReleaseActCtx(activation);
+// The assembly manifest (1) and the module's own dependency manifest (2),
+// which the loader reads when it loads the module.
+TEST_F(BuiltDll, BothManifestsAreOnesTheSystemAccepts) {
+    for (WORD id : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "manifest " << id);
+        const std::string manifest = ResourceBytes(module, kManifest, id);
+        EXPECT_EQ(0u, manifest.find("<?xml"));
+        ACTCTXW context = {};
+        context.cbSize = sizeof(context);
+        context.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
+        context.hModule = module;
+        context.lpResourceName = MAKEINTRESOURCEW(id);
+        const std::wstring path = BuiltModulePath();
+        context.lpSource = path.c_str();
+        HANDLE activation = CreateActCtxW(&context);
+        ASSERT_NE(INVALID_HANDLE_VALUE, activation) << "error " << GetLastError();
+        ReleaseActCtx(activation);
+    }
 }
 
 }  // namespace

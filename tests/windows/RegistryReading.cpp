@@ -11,8 +11,8 @@ namespace {
 
 class OpenKey {
 public:
-    explicit OpenKey(const std::wstring& path) {
-        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) {
+    OpenKey(HKEY root, const std::wstring& path) {
+        if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) {
             key_ = nullptr;
         }
     }
@@ -29,8 +29,9 @@ private:
 
 }  // namespace
 
-std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name) {
-    OpenKey open(key);
+std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name,
+                                       HKEY root) {
+    OpenKey open(root, key);
     if (!open.get()) return std::nullopt;
     DWORD type = 0;
     DWORD bytes = 0;
@@ -49,7 +50,7 @@ std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstri
     return text;
 }
 
-bool KeyExists(const std::wstring& key) { return OpenKey(key).get() != nullptr; }
+bool KeyExists(const std::wstring& key, HKEY root) { return OpenKey(root, key).get() != nullptr; }
 
 namespace {
 
@@ -57,9 +58,9 @@ namespace {
 // Both enumerators take the key, the index, a name buffer and its length,
 // then four optional out-values.
 template <class Enumerate>
-std::vector<std::wstring> SortedNames(const std::wstring& key, Enumerate enumerate) {
+std::vector<std::wstring> SortedNames(HKEY root, const std::wstring& key, Enumerate enumerate) {
     std::vector<std::wstring> names;
-    OpenKey open(key);
+    OpenKey open(root, key);
     if (!open.get()) return names;
     for (DWORD i = 0;; ++i) {
         wchar_t name[256];
@@ -76,12 +77,12 @@ std::vector<std::wstring> SortedNames(const std::wstring& key, Enumerate enumera
 
 }  // namespace
 
-std::vector<std::wstring> SubkeyNames(const std::wstring& key) {
-    return SortedNames(key, RegEnumKeyExW);
+std::vector<std::wstring> SubkeyNames(const std::wstring& key, HKEY root) {
+    return SortedNames(root, key, RegEnumKeyExW);
 }
 
-std::vector<std::wstring> ValueNames(const std::wstring& key) {
-    return SortedNames(key, RegEnumValueW);
+std::vector<std::wstring> ValueNames(const std::wstring& key, HKEY root) {
+    return SortedNames(root, key, RegEnumValueW);
 }
 
 std::wstring Braced(REFGUID guid) {

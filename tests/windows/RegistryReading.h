@@ -1,5 +1,5 @@
-// Reading what registration left in the system registry (HKEY_CLASSES_ROOT),
-// and the names the module registers under.
+// Reading what registration left in the system registry (HKEY_CLASSES_ROOT
+// or another root), and the names the module registers under.
 #pragma once
 
 #include "platform/OrvPlatform.h"
@@ -10,14 +10,16 @@
 
 namespace orvtest {
 
+// Keys are read below root, HKEY_CLASSES_ROOT unless said otherwise.
 // A key's string value (name empty: the default value); nullopt when the key
 // or the value is missing, or the value is not a string.
-std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name = L"");
-bool KeyExists(const std::wstring& key);
+std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name = L"",
+                                       HKEY root = HKEY_CLASSES_ROOT);
+bool KeyExists(const std::wstring& key, HKEY root = HKEY_CLASSES_ROOT);
 // The names of a key's subkeys and of its values ("" for the default value),
 // sorted.
-std::vector<std::wstring> SubkeyNames(const std::wstring& key);
-std::vector<std::wstring> ValueNames(const std::wstring& key);
+std::vector<std::wstring> SubkeyNames(const std::wstring& key, HKEY root = HKEY_CLASSES_ROOT);
+std::vector<std::wstring> ValueNames(const std::wstring& key, HKEY root = HKEY_CLASSES_ROOT);
 
 std::wstring Braced(REFGUID guid);
 // "CLSID\{...}" of OrvEventLog.

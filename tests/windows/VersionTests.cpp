@@ -1,0 +1,134 @@
+// The one version of the build, and its processor architecture, where they
+// are written into what we ship: the version resources of both DLLs, their
+// assembly manifests, the module's dependency manifest and the client
+// manifest. The build hands the test its version (ORV_TEST_VERSION) and its
+// processor architecture (ORV_TEST_ARCHITECTURE). And orvlog carries no
+// manifest of its own.
+#include "RegistryReading.h"
+#include "tests/support/OrvTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace orvtest;
+
+namespace {
+
+const std::string kVersion = ORV_TEST_VERSION;
+const std::string kArchitecture = ORV_TEST_ARCHITECTURE;
+
+std::wstring BuiltFolder() {
+    std::wstring path = BuiltModulePath();
+    return path.erase(path.find_last_of(L"\\/") + 1);
+}
+
+// The four parts of kVersion, as a version resource holds them.
+void VersionParts(DWORD* most, DWORD* least) {
+    unsigned parts[4] = {};
+    char dot = 0;
+    std::istringstream in(kVersion);
+    in >> parts[0] >> dot >> parts[1] >> dot >> parts[2] >> dot >> parts[3];
+    ASSERT_TRUE(in && in.eof()) << kVersion << " has not four parts";
+    *most = parts[0] << 16 | parts[1];
+    *least = parts[2] << 16 | parts[3];
+}
+
+// The exact identity element that names the assembly in each manifest.
+std::string Identity(const char* name) {
+    return std::string("<assemblyIdentity type=\"win32\" name=\"") + name + "\" version=\"" +
+           kVersion + "\" processorArchitecture=\"" + kArchitecture + "\"/>";
+}
+
+std::string ManifestResource(const wchar_t* dll, WORD id) {
+    const HMODULE module =
+        LoadLibraryExW((BuiltFolder() + dll).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return "(cannot load)";
+    std::string bytes = "(no manifest)";
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(24))) {
+        HGLOBAL loaded = LoadResource(module, found);
+        bytes.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found));
+    }
+    FreeLibrary(module);
+    return bytes;
+}
+
+TEST(Version, BothDllsCarryItInTheirVersionResource) {
+    DWORD most = 0;
+    DWORD least = 0;
+    ASSERT_NO_FATAL_FAILURE(VersionParts(&most, &least));
+    for (const wchar_t* dll : {L"OrvEventLog.dll", L"OrvControllerSim.dll"}) {
+        SCOPED_TRACE(Narrow(dll));
+        const std::wstring path = BuiltFolder() + dll;
+        DWORD handle = 0;
+        const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+        ASSERT_GT(size, 0u);
+        std::string block(size, '\0');
+        ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, &block[0]));
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(VerQueryValueW(&block[0], L"\\", reinterpret_cast<void**>(&fixed), &length));
+        EXPECT_EQ(most, fixed->dwFileVersionMS);
+        EXPECT_EQ(least, fixed->dwFileVersionLS);
+        EXPECT_EQ(most, fixed->dwProductVersionMS);
+        EXPECT_EQ(least, fixed->dwProductVersionLS);
+        for (const wchar_t* name : {L"FileVersion", L"ProductVersion"}) {
+            SCOPED_TRACE(Narrow(name));
+            wchar_t* value = nullptr;
+            const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+            ASSERT_TRUE(VerQueryValueW(&block[0], query.c_str(), reinterpret_cast<void**>(&value),
+                                       &length));
+            EXPECT_EQ(kVersion, Narrow(value));
+        }
+    }
+}
+
+TEST(Version, EveryManifestNamesTheAssemblyWithItAndTheArchitecture) {
+    static const struct {
+        const wchar_t* dll;
+        WORD id;
+        const char* assembly;
+    } kManifests[] = {
+        {L"OrvEventLog.dll", 1, "OrvEventLog"},
+        {L"OrvEventLog.dll", 2, "OrvEventLog"},
+        {L"OrvControllerSim.dll", 1, "OrvControllerSim"},
+    };
+    for (const auto& m : kManifests) {
+        SCOPED_TRACE(testing::Message() << Narrow(m.dll) << " manifest " << m.id);
+        const std::string manifest = ManifestResource(m.dll, m.id);
+        EXPECT_NE(std::string::npos, manifest.find(Identity(m.assembly))) << manifest;
+    }
+}
+
+TEST(Version, TheClientManifestDependsOnBothAssembliesOfThisBuild) {
+    std::ifstream file(Narrow(BuiltFolder() + L"..\\manifests\\client.exe.manifest"));
+    ASSERT_TRUE(file.good());
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string manifest = text.str();
+    for (const char* assembly : {"OrvEventLog", "OrvControllerSim"}) {
+        SCOPED_TRACE(assembly);
+        EXPECT_NE(std::string::npos,
+                  manifest.find("<dependentAssembly>\n      " + Identity(assembly)))
+            << manifest;
+    }
+}
+
+// A manifest bundled into orvlog would name the simulator's assembly, and
+// the simulator would then answer in place of a real connection component
+// registered on the machine: orvlog uses the registry unless its user puts a
+// manifest beside it.
+TEST(Version, OrvlogCarriesNoManifest) {
+    const HMODULE orvlog = LoadLibraryExW((BuiltFolder() + L"orvlog.exe").c_str(), nullptr,
+                                          LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, orvlog);
+    for (WORD id : {1, 2, 3}) {
+        EXPECT_EQ(nullptr, FindResourceW(orvlog, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(24)))
+            << "manifest " << id;
+    }
+    FreeLibrary(orvlog);
+}
+
+}  // namespace
