@@ -10,7 +10,7 @@
 #
 # turns (default 2) is how often each build runs; each run is
 # run-bench-wine.sh with its own five rounds. The last lines are the medians
-# of each build's turns.
+# and the best of each build's turns (the heap share: its median in both).
 set -eu
 
 if [ $# -lt 3 ]; then
@@ -63,12 +63,23 @@ while [ "$turn" -le "$turns" ]; do
     done
     turn=$((turn + 1))
 done
-for build in sse2 x87; do
-    whole=$(for f in "$out/$build".*; do figure "$f" '  whole:'; done | median)
-    simulator=$(for f in "$out/$build".*; do figure "$f" '  simulator:'; done | median)
-    accessor=$(for f in "$out/$build".*; do figure "$f" '  accessor:'; done | median)
-    heap=$(for f in "$out/$build".*; do share "$f" "  the platform's heap"; done | median)
-    own=$(for f in "$out/$build".*; do figure "$f" "  the rest: the component's"; done | median)
-    printf '%-6s %-5s %10s %10s %10s %10s %% %10s\n' median "$build" "$whole" "$simulator" \
-        "$accessor" "$heap" "$own"
+# The medians of each build's turns, then the best turn of each figure: on
+# a shared machine a turn is slowed by what else runs, never sped up.
+for statistic in median best; do
+    for build in sse2 x87; do
+        row=""
+        for key in '  whole:' '  simulator:' '  accessor:' "  the rest: the component's"; do
+            values=$(for f in "$out/$build".*; do figure "$f" "$key"; done)
+            if [ $statistic = median ]; then
+                value=$(echo "$values" | median)
+            else
+                value=$(echo "$values" | sort -n | head -n 1)
+            fi
+            row="$row $value"
+        done
+        heap=$(for f in "$out/$build".*; do share "$f" "  the platform's heap"; done | median)
+        set -- $row
+        printf '%-6s %-5s %10s %10s %10s %10s %% %10s\n' $statistic "$build" "$1" "$2" "$3" \
+            "$heap" "$4"
+    done
 done
