@@ -34,6 +34,11 @@
 #   make bench-wine      the end-to-end figure under Wine: 100,000 events from
 #                        the registered simulator through the registered
 #                        component, in a private prefix (build/bench-wine)
+#   make bench-wine-sse2 the same figure of the win32 build with SSE2 (the
+#                        product) and of one without it (build/win32-x87,
+#                        ORV_X86_SSE2=OFF), taking turns in one run;
+#                        BENCH_EVENTS (default 100000), BENCH_TURNS (runs
+#                        of each build, default 2)
 #
 #   JOBS=<n>             parallel compile and test jobs (default: all cores)
 
@@ -46,7 +51,7 @@ CMAKE     ?= cmake
 CTEST     ?= ctest
 
 .DEFAULT_GOAL := test
-.PHONY: test build deps clean demo sdk fuzz valgrind bench bench-wine \
+.PHONY: test build deps clean demo sdk fuzz valgrind bench bench-wine bench-wine-sse2 \
         $(addprefix test-,$(PRESETS)) $(addprefix build-,$(PRESETS))
 
 deps:
@@ -166,6 +171,20 @@ bench-wine: $(PRESET_PREREQ)
 	    --target OrvEventLog OrvControllerSim orv_bench_wine
 	@sh bench/run-bench-wine.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
 	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix"
+
+X87_BUILD    := $(BUILD_DIR)/win32-x87
+WINE_TARGETS := OrvEventLog OrvControllerSim orv_bench_wine
+BENCH_EVENTS ?= 100000
+BENCH_TURNS  ?= 2
+
+bench-wine-sse2: $(PRESET_PREREQ)
+	@$(CMAKE) --preset win32 >/dev/null
+	@$(CMAKE) --build --preset win32 --parallel $(JOBS) --target $(WINE_TARGETS)
+	@$(CMAKE) --preset win32 -B $(X87_BUILD) -DORV_X86_SSE2=OFF >/dev/null
+	@$(CMAKE) --build $(X87_BUILD) --parallel $(JOBS) --target $(WINE_TARGETS)
+	@sh bench/run-bench-wine-sse2.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
+	    "$(CURDIR)/$(X87_BUILD)/bin" "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" \
+	    $(BENCH_EVENTS) $(BENCH_TURNS)
 
 # ---------------------------------------------------------------------------
 # Further targets.

@@ -5,9 +5,12 @@
 // once more split in two: the simulator's part (its helper answering the
 // same "Log" requests, which formats each reply text from the records it
 // holds) and the accessor's part (UnpackEnumEvents on those very replies,
-// RemNext and the frees).
+// RemNext and the frees). Then the two parts once more, with the heap
+// imports of the component and of this client timed call by call: the share
+// of the platform's heap in the accessor's part.
 //
 //   orv_bench_wine [events]      (default 100000; both servers registered)
+#include "bench/BenchPlatformHeapTimer.h"
 #include "bench/BenchReplies.h"
 #include "connection/OrvConnection.h"
 #include "OrvHolders.h"
@@ -123,9 +126,11 @@ HRESULT ReadThroughAccessor(IOrvEventLog* log, ULONG events, std::vector<ULONG>*
 // The same requests straight to the simulator's helper, each reply then
 // unpacked by the accessor at once, as GetEnumEvents2 does it: the two parts
 // are timed apart, batch by batch, with the reply as fresh in the caches as
-// in the whole.
+// in the whole. With heap, what the heap calls of the accessor's part took
+// is added to it.
 HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
-                       const std::vector<ULONG>& marks, Round* round) {
+                       const std::vector<ULONG>& marks, Round* round,
+                       orvbench::platform_heap::Figures* heap = nullptr) {
     OrvBstr verb = OrvBstr::Copy(L"GET");
     OrvBstr item = OrvBstr::Copy(L"Log");
     std::vector<OrvElogMsg> copies(kBatch);
@@ -139,6 +144,8 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
         HRESULT hr = helper->Execute(nullptr, &reply, verb.get(), url, item.get(), args.get());
         const LARGE_INTEGER answered = Now();
         round->simulator += Seconds(asked, answered);
+        const orvbench::platform_heap::Figures before =
+            heap ? orvbench::platform_heap::Now() : orvbench::platform_heap::Figures{};
         if (SUCCEEDED(hr)) {
             OrvRetrievalParams params = {};
             OrvComPtr<IEnumEvents> enumerator;
@@ -151,9 +158,84 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
             enumerator.reset();
             round->accessor += Seconds(answered, Now());
         }
+        if (heap) orvbench::platform_heap::AddSpan(heap, before, orvbench::platform_heap::Now());
         VariantClear(&reply.data);
         if (FAILED(hr)) return hr;
     }
+    return S_OK;
+}
+
+// The share of the platform's heap in the accessor's part: the two parts
+// once more, kRounds times, with the heap imports of the component and of
+// this client (its frees of the copies) timed call by call. The round of
+// the median share is reported; beside it the accessor's part as measured
+// without the timing, which says what the timing itself costs.
+HRESULT ReportHeapShare(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
+                        const std::vector<ULONG>& marks, double untimedAccessor, ULONG read) {
+    namespace heap = orvbench::platform_heap;
+    const HMODULE modules[] = {GetModuleHandleW(L"OrvEventLog.dll"), GetModuleHandleW(nullptr)};
+    int routed = 0;
+    for (HMODULE module : modules) {
+        if (module) routed += heap::Route(module);
+    }
+    struct Timed {
+        double accessor = 0, heap = 0;
+        heap::Figures figures;
+    };
+    std::vector<Timed> rounds(kRounds);
+    const unsigned long long ticksAtStart = heap::Ticks();
+    const LARGE_INTEGER start = Now();
+    HRESULT hr = S_OK;
+    for (Timed& timed : rounds) {
+        Round round;
+        hr = ReadInTwoParts(helper, log, url, marks, &round, &timed.figures);
+        if (FAILED(hr)) break;
+        timed.accessor = round.accessor;
+    }
+    const double ticksPerSecond =
+        static_cast<double>(heap::Ticks() - ticksAtStart) / Seconds(start, Now());
+    for (HMODULE module : modules) {
+        if (module) heap::Unroute(module);
+    }
+    if (FAILED(hr)) return hr;
+
+    // Each timed call reports the counter's own reads too; that is taken off.
+    const double bias = heap::TicksOfAnEmptyBracket();
+    auto seconds = [&](const heap::Figures& figures, int family) {
+        return (static_cast<double>(figures.ticks[family]) -
+                bias * static_cast<double>(figures.calls[family])) / ticksPerSecond;
+    };
+    for (Timed& timed : rounds) {
+        for (int f = 0; f < heap::kFamilies; ++f) timed.heap += seconds(timed.figures, f);
+    }
+    std::sort(rounds.begin(), rounds.end(), [](const Timed& a, const Timed& b) {
+        return a.heap / a.accessor < b.heap / b.accessor;
+    });
+    const Timed& median = rounds[rounds.size() / 2];
+    unsigned long long calls = 0;
+    for (int f = 0; f < heap::kFamilies; ++f) calls += median.figures.calls[f];
+
+    std::printf("The platform's heap in the accessor's part: every heap import of OrvEventLog.dll\n"
+                "and of this client timed (%d import slots), the round of the median share of %d\n",
+                routed, kRounds);
+    std::printf("  %-52s %10.1f ms   (untimed, above: %.1f ms)\n",
+                "accessor, with the heap calls timed", median.accessor * 1e3,
+                untimedAccessor * 1e3);
+    std::printf("  %-52s %10.1f ms %12.2f calls/event  %5.1f %%\n", "the platform's heap",
+                median.heap * 1e3, static_cast<double>(calls) / read,
+                100.0 * median.heap / median.accessor);
+    for (int f = 0; f < heap::kFamilies; ++f) {
+        if (median.figures.calls[f] == 0) continue;
+        std::printf("    %-50s %10.1f ms %12.2f calls/event  %5.1f %%\n",
+                    heap::FamilyName(static_cast<heap::Family>(f)), seconds(median.figures, f) * 1e3,
+                    static_cast<double>(median.figures.calls[f]) / read,
+                    100.0 * seconds(median.figures, f) / median.accessor);
+    }
+    std::printf("  %-52s %10.1f ms %25s  %5.1f %%\n", "the rest: the component's own work",
+                (median.accessor - median.heap) * 1e3, "",
+                100.0 * (median.accessor - median.heap) / median.accessor);
+    std::printf("  (time-stamp counter at %.0f MHz; %.1f ticks of its own taken off each call)\n",
+                ticksPerSecond / 1e6, bias);
     return S_OK;
 }
 
@@ -231,6 +313,8 @@ int main(int argc, char** argv) {
                     100.0 * accessor / whole);
         std::printf("  %-52s %10.1f ms %25s  %5.1f %%\n", "the rest: the request cycle and calls",
                     rest * 1e3, "", 100.0 * rest / whole);
+        hr = ReportHeapShare(helper.get(), log.get(), url.get(), marks, accessor, read);
+        if (FAILED(hr)) return Fail("timing the heap calls", hr);
         if (read != events) {
             std::printf("orv_bench_wine: read %lu events, not %lu\n",
                         static_cast<unsigned long>(read), static_cast<unsigned long>(events));

@@ -2,8 +2,9 @@
 // bit, what the straightforward ones give: on the simulator's own records
 // and replies, on a table of texts that sit on every edge of the rules, and
 // on many deterministic mutations of both. Runs on both builds, so that the
-// float conversion is held to the same results on the x87 unit of the
-// 32-bit build as on SSE natively.
+// fast paths are held to the same results with 2-byte characters under Wine
+// as with 4-byte ones natively (and, in a build with ORV_X86_SSE2=OFF, with
+// floating point on the x87 unit).
 #include "bench/BenchReplies.h"
 #include "tests/reference/OrvParserComparison.h"
 #include "tests/support/OrvTestHelpers.h"
