@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "framework/OrvRegistryViews.h"
+
 namespace {
 
 // One open registry key.
@@ -76,6 +78,8 @@ LONG Apply(const OrvRegistryOperation& operation) {
     if (operation.key.empty()) return ERROR_INVALID_PARAMETER;
     switch (operation.action) {
         case OrvRegistryAction::DeleteTree: {
+            // The registration of the other architecture still stands on it.
+            if (OrvOtherRegistryViewNeedsKey(root, operation.key)) return ERROR_SUCCESS;
             const LONG status = RegDeleteTreeW(root, operation.key.c_str());
             return IsMissing(status) ? ERROR_SUCCESS : status;
         }

@@ -11,8 +11,9 @@ namespace {
 
 class OpenKey {
 public:
-    explicit OpenKey(const std::wstring& path) {
-        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) {
+    explicit OpenKey(const std::wstring& path, REGSAM view = 0) {
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ | view, &key_) !=
+            ERROR_SUCCESS) {
             key_ = nullptr;
         }
     }
@@ -29,8 +30,9 @@ private:
 
 }  // namespace
 
-std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name) {
-    OpenKey open(key);
+std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name,
+                                       REGSAM view) {
+    OpenKey open(key, view);
     if (!open.get()) return std::nullopt;
     DWORD type = 0;
     DWORD bytes = 0;
@@ -49,7 +51,7 @@ std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstri
     return text;
 }
 
-bool KeyExists(const std::wstring& key) { return OpenKey(key).get() != nullptr; }
+bool KeyExists(const std::wstring& key, REGSAM view) { return OpenKey(key, view).get() != nullptr; }
 
 namespace {
 

@@ -11,9 +11,12 @@
 namespace orvtest {
 
 // A key's string value (name empty: the default value); nullopt when the key
-// or the value is missing, or the value is not a string.
-std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name = L"");
-bool KeyExists(const std::wstring& key);
+// or the value is missing, or the value is not a string. view picks the
+// 32-bit or 64-bit registry view (KEY_WOW64_32KEY, KEY_WOW64_64KEY); 0 is
+// the running program's own.
+std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name = L"",
+                                       REGSAM view = 0);
+bool KeyExists(const std::wstring& key, REGSAM view = 0);
 // The names of a key's subkeys and of its values ("" for the default value),
 // sorted.
 std::vector<std::wstring> SubkeyNames(const std::wstring& key);
