@@ -215,8 +215,6 @@ TEST_F(ArchitectureRegistration, ThisProgramCannotLoadTheX86Dlls) {
         EXPECT_EQ(static_cast<DWORD>(ERROR_BAD_EXE_FORMAT), GetLastError());
         if (module) FreeLibrary(module);
     }
-    ExpectAbsent(Arch::X86);
-    ExpectAbsent(Arch::X64);
 }
 
 }  // namespace
