@@ -7,14 +7,14 @@
 #                        failed
 #   make test-<preset>   the same for one preset: native, native-asan,
 #                        native-tsan, native-fuzz (a short replay of every
-#                        fuzz target over its corpus), win32
+#                        fuzz target over its corpus), win32, win64
 #   make build           configure and build every preset, no tests
 #   make build-<preset>
 #   make deps            install what is missing, nothing else
 #   make demo            build the win32 build and run a short orvlog session
 #                        against the controller simulator in a private Wine
 #                        prefix (build/demo/wineprefix)
-#   make clean           remove build/ (stopping the win32 Wine prefix first)
+#   make clean           remove build/ (stopping the Wine prefixes first)
 #
 #   make fuzz            build the fuzz targets and fuzz each of them in turn;
 #                        FUZZ_SECONDS (default 180) is the time of all of
@@ -44,7 +44,9 @@
 
 SHELL := /bin/bash
 
-PRESETS   := native native-asan native-tsan native-fuzz win32
+# win32 comes before win64: the side-by-side registration tests of win64
+# register win32's DLLs beside its own.
+PRESETS   := native native-asan native-tsan native-fuzz win32 win64
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR := build
 CMAKE     ?= cmake
@@ -120,7 +122,8 @@ sdk: $(PRESET_PREREQ)
 	@JOBS=$(JOBS) scripts/make-sdk.sh
 
 clean:
-	@for p in "$(BUILD_DIR)/win32/wineprefix" "$(BUILD_DIR)/demo/wineprefix"; do \
+	@for p in "$(BUILD_DIR)/win32/wineprefix" "$(BUILD_DIR)/win64/wineprefix" \
+	          "$(BUILD_DIR)/demo/wineprefix"; do \
 	  if [ -d "$$p" ]; then sh cmake/wine-prefix.sh cleanup "$(CURDIR)/$$p"; fi; \
 	done
 	rm -rf $(BUILD_DIR)

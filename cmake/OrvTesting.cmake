@@ -11,7 +11,9 @@
 #     A command that only makes sense on Windows (regsvr32 on our DLL, a
 #     client exe with arguments). A first word that is an executable target
 #     runs under the emulator by itself; any other first word (regsvr32,
-#     reg, cmd) is a program of the Wine prefix and gets Wine put in front.
+#     reg, cmd) is a program of the Wine prefix and gets Wine put in front:
+#     the loader of the build's architecture, so that on win64 it is the
+#     64-bit program.
 #     Windows programs read a leading "/" as a switch, so hand them file
 #     names relative to WORKING_DIRECTORY (default: the runtime output
 #     folder, where every DLL and EXE of the build lands), for example

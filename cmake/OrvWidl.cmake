@@ -1,4 +1,4 @@
-# IDL compilation with widl for the win32 build.
+# IDL compilation with widl for the Windows builds (win32 and win64).
 #
 #   orv_compile_typelib(<out_var> <idl_file> [DEPENDS <file>...])
 #     Compiles <idl_file> into ${CMAKE_CURRENT_BINARY_DIR}/<name>.tlb and
@@ -13,7 +13,7 @@
 include_guard(GLOBAL)
 
 if(NOT ORV_WIDL_EXECUTABLE)
-  find_program(ORV_WIDL_EXECUTABLE NAMES i686-w64-mingw32-widl widl NO_CMAKE_FIND_ROOT_PATH)
+  find_program(ORV_WIDL_EXECUTABLE NAMES ${ORV_MINGW_TRIPLE}-widl widl NO_CMAKE_FIND_ROOT_PATH)
   if(NOT ORV_WIDL_EXECUTABLE)
     message(FATAL_ERROR "widl not found (install mingw-w64-tools: scripts/install-deps.sh)")
   endif()
@@ -30,21 +30,37 @@ if(NOT ORV_WIDL_SYSTEM_IDL_DIR)
                       "scripts/install-deps.sh)")
 endif()
 
-# importlib("stdole2.tlb") reads the compiled OLE Automation type library;
-# the 32-bit one is part of the 32-bit Wine.
+# The type library is compiled for the build's pointer size: its records'
+# sizes and offsets, and the key it registers under (win32 or win64), follow
+# from it. importlib("stdole2.tlb") reads the compiled OLE Automation type
+# library of the same architecture, which is part of the Wine of that size.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(_orv_widl_arch --win64)
+  set(_orv_stdole_dirs /usr/lib/x86_64-linux-gnu/wine/x86_64-windows /usr/lib/wine/x86_64-windows)
+  set(_orv_stdole_package wine64)
+else()
+  set(_orv_widl_arch --win32)
+  set(_orv_stdole_dirs /usr/lib/i386-linux-gnu/wine/i386-windows /usr/lib/wine/i386-windows)
+  set(_orv_stdole_package wine32:i386)
+endif()
 find_path(ORV_WIDL_IMPORTLIB_DIR stdole2.tlb
-          PATHS /usr/lib/i386-linux-gnu/wine/i386-windows /usr/lib/wine/i386-windows
+          PATHS ${_orv_stdole_dirs}
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT ORV_WIDL_IMPORTLIB_DIR)
-  message(FATAL_ERROR "The 32-bit stdole2.tlb was not found in "
-                      "/usr/lib/i386-linux-gnu/wine/i386-windows (install wine32:i386: "
+  list(GET _orv_stdole_dirs 0 _orv_stdole_dir)
+  message(FATAL_ERROR "The ${_orv_widl_arch} stdole2.tlb was not found in "
+                      "${_orv_stdole_dir} (install ${_orv_stdole_package}: "
                       "scripts/install-deps.sh)")
 endif()
 
 # --nostdinc: only the IDL files we name, never whatever the widl build
 # happens to search by default.
-set(ORV_WIDL_FLAGS --win32 --nostdinc
+set(ORV_WIDL_FLAGS ${_orv_widl_arch} --nostdinc
     "-I${ORV_WIDL_SYSTEM_IDL_DIR}" "-L${ORV_WIDL_IMPORTLIB_DIR}")
+unset(_orv_widl_arch)
+unset(_orv_stdole_dirs)
+unset(_orv_stdole_dir)
+unset(_orv_stdole_package)
 
 function(_orv_widl out_var idl_file mode output_suffix)
   cmake_parse_arguments(PARSE_ARGV 4 ARG "" "" "DEPENDS")

@@ -1,4 +1,4 @@
-# The private Wine prefix of the win32 build, as a CTest fixture: every test
+# The private Wine prefix of a Windows build, as a CTest fixture: every test
 # that runs under Wine requires "orv_wine_prefix", so CTest creates the
 # prefix before the first of them and stops its wineserver after the last.
 # Nothing outside <build>/wineprefix is ever touched: the user's ~/.wine and
@@ -6,9 +6,15 @@
 include_guard(GLOBAL)
 
 set(ORV_WINE_PREFIX "${CMAKE_BINARY_DIR}/wineprefix")
-# The product is a 32-bit server; a 32-bit prefix is what it meets on a
-# 32-bit Windows, and it is half the size and boots faster than a WoW64 one.
-set(ORV_WINE_ARCH win32)
+# The 32-bit server meets a 32-bit prefix as it meets a 32-bit Windows, and
+# that prefix is half the size and boots faster than a 64-bit one. The 64-bit
+# build needs a 64-bit prefix, which also runs 32-bit programs, each
+# architecture with its own view of the registry.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(ORV_WINE_ARCH win64)
+else()
+  set(ORV_WINE_ARCH win32)
+endif()
 
 get_filename_component(_orv_wine_bindir "${ORV_WINE_EXECUTABLE}" DIRECTORY)
 foreach(_orv_tool wineboot wineserver)

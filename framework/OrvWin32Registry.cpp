@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <utility>
 
+#include "framework/OrvRegistryViews.h"
+
 namespace {
 
 // One open registry key.
@@ -122,7 +124,10 @@ LONG Apply(const OrvRegistryOperation& operation) {
     // An empty path would name the root itself: nothing of ours is ever that.
     if (operation.key.empty()) return ERROR_INVALID_PARAMETER;
     switch (operation.action) {
-        case OrvRegistryAction::DeleteTree: return DeleteTree(root, operation.key);
+        case OrvRegistryAction::DeleteTree:
+            // The registration of the other architecture still stands on it.
+            if (OrvOtherRegistryViewNeedsKey(root, operation.key)) return ERROR_SUCCESS;
+            return DeleteTree(root, operation.key);
         case OrvRegistryAction::CreateKey: {
             OrvRegistryKey key;
             return CreateKey(root, operation.key, &key);

@@ -1,7 +1,9 @@
 // The records crossing the module's interfaces have one layout on 32-bit
 // Windows, which clients built from the type library rely on. The build of
-// OrvEventLog.dll stops here if a declaration drifts from it. (A 64-bit or
-// native build has pointers of another size and is not held to it.)
+// OrvEventLog.dll stops here if a declaration drifts from it. (The 64-bit
+// layout is the one the win64 type library gives; the type library tests
+// hold the declarations to the registered library there. The native build
+// has no clients and is not held to either.)
 #include <cstddef>
 
 #include "connection/OrvConnection.h"

@@ -37,6 +37,10 @@ readonly packages=(
     "binutils-mingw-w64-i686   cmd:i686-w64-mingw32-windres"
     "mingw-w64-tools           cmd:i686-w64-mingw32-widl"
     "mingw-w64-i686-dev        file:/usr/i686-w64-mingw32/include/windows.h"
+    "g++-mingw-w64-x86-64-posix  cmd:x86_64-w64-mingw32-g++-posix"
+    "gcc-mingw-w64-x86-64-posix  cmd:x86_64-w64-mingw32-gcc-posix"
+    "binutils-mingw-w64-x86-64   cmd:x86_64-w64-mingw32-windres"
+    "mingw-w64-x86-64-dev        file:/usr/x86_64-w64-mingw32/include/windows.h"
     "valgrind                  cmd:valgrind"
 )
 

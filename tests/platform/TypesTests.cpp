@@ -22,7 +22,12 @@ TEST(PlatformTypes, IntegersHaveTheirWindowsSizes) {
   EXPECT_EQ(sizeof(DATE), 8u);
   EXPECT_EQ(sizeof(FILETIME), 8u);
   EXPECT_EQ(sizeof(GUID), 16u);
+#if defined(_WIN64)
+  // Its largest member, a record and its IRecordInfo, is two pointers.
+  EXPECT_EQ(sizeof(VARIANT), 24u);
+#else
   EXPECT_EQ(sizeof(VARIANT), 16u);
+#endif
   EXPECT_EQ(sizeof(ULONG_PTR), sizeof(void*));
   EXPECT_EQ(static_cast<ULONG>(-1), 4294967295u);
   EXPECT_EQ(VARIANT_TRUE, -1);

@@ -22,6 +22,9 @@ namespace {
 using Names = std::vector<std::wstring>;
 
 const std::wstring kUserClasses = L"Software\\Classes\\";
+// The type library's entries of this build's architecture and of the other.
+const std::wstring kOwnEntry = sizeof(void*) == 8 ? L"win64" : L"win32";
+const std::wstring kOtherEntry = sizeof(void*) == 8 ? L"win32" : L"win64";
 
 std::wstring BuiltFolder() {
     std::wstring path = BuiltModulePath();
@@ -70,7 +73,7 @@ TEST(PerUserInstalled, TheTypeLibraryIsRegisteredForTheUser) {
     const std::wstring version = kUserClasses + TypeLibKey() + L"\\1.0";
     EXPECT_EQ(Names{L"1.0"}, SubkeyNames(kUserClasses + TypeLibKey(), HKEY_CURRENT_USER));
     EXPECT_EQ((Names{L"409", L"FLAGS", L"HELPDIR"}), SubkeyNames(version, HKEY_CURRENT_USER));
-    EXPECT_EQ(Names{L"win32"}, SubkeyNames(version + L"\\409", HKEY_CURRENT_USER));
+    EXPECT_EQ(Names{kOwnEntry}, SubkeyNames(version + L"\\409", HKEY_CURRENT_USER));
     // What the system's own registration writes for it machine-wide.
     EXPECT_EQ(std::optional<std::wstring>(L"OrvEventLog 1.0 Type Library"),
               ReadString(version, L"", HKEY_CURRENT_USER));
@@ -80,7 +83,7 @@ TEST(PerUserInstalled, TheTypeLibraryIsRegisteredForTheUser) {
     ASSERT_TRUE(help);
     EXPECT_TRUE(SamePath(BuiltFolder(), *help)) << Narrow(*help);
     const std::optional<std::wstring> file =
-        ReadString(version + L"\\409\\win32", L"", HKEY_CURRENT_USER);
+        ReadString(version + L"\\409\\" + kOwnEntry, L"", HKEY_CURRENT_USER);
     ASSERT_TRUE(file);
     EXPECT_TRUE(SamePath(BuiltModulePath(), *file)) << Narrow(*file);
 }
@@ -172,7 +175,7 @@ TEST(PerUserRemoved, RemovalLeavesTheOtherArchitecturesTypeLibrary) {
     const std::wstring library = kUserClasses + TypeLibKey();
     const std::wstring version = library + L"\\1.0";
     HKEY other = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (version + L"\\409\\win64").c_str(),
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (version + L"\\409\\" + kOtherEntry).c_str(),
                                              0, nullptr, 0, KEY_WRITE, nullptr, &other, nullptr));
     const wchar_t path[] = L"C:\\x64\\OrvEventLog.dll";
     EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(other, nullptr, 0, REG_SZ,
@@ -182,9 +185,9 @@ TEST(PerUserRemoved, RemovalLeavesTheOtherArchitecturesTypeLibrary) {
     EXPECT_EQ(S_OK, install(FALSE, L"user"));
     FreeLibrary(module);
     EXPECT_EQ((Names{L"409", L"FLAGS", L"HELPDIR"}), SubkeyNames(version, HKEY_CURRENT_USER));
-    EXPECT_EQ(Names{L"win64"}, SubkeyNames(version + L"\\409", HKEY_CURRENT_USER));
+    EXPECT_EQ(Names{kOtherEntry}, SubkeyNames(version + L"\\409", HKEY_CURRENT_USER));
     EXPECT_EQ(std::optional<std::wstring>(path),
-              ReadString(version + L"\\409\\win64", L"", HKEY_CURRENT_USER));
+              ReadString(version + L"\\409\\" + kOtherEntry, L"", HKEY_CURRENT_USER));
     EXPECT_FALSE(KeyExists(kUserClasses + ClassKey(), HKEY_CURRENT_USER));
 
     // Leave the prefix as the removal left it.

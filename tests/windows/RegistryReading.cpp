@@ -11,8 +11,8 @@ namespace {
 
 class OpenKey {
 public:
-    OpenKey(HKEY root, const std::wstring& path) {
-        if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) {
+    OpenKey(HKEY root, const std::wstring& path, REGSAM view = 0) {
+        if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &key_) != ERROR_SUCCESS) {
             key_ = nullptr;
         }
     }
@@ -30,8 +30,8 @@ private:
 }  // namespace
 
 std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name,
-                                       HKEY root) {
-    OpenKey open(root, key);
+                                       HKEY root, REGSAM view) {
+    OpenKey open(root, key, view);
     if (!open.get()) return std::nullopt;
     DWORD type = 0;
     DWORD bytes = 0;
@@ -50,7 +50,9 @@ std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstri
     return text;
 }
 
-bool KeyExists(const std::wstring& key, HKEY root) { return OpenKey(root, key).get() != nullptr; }
+bool KeyExists(const std::wstring& key, HKEY root, REGSAM view) {
+    return OpenKey(root, key, view).get() != nullptr;
+}
 
 namespace {
 

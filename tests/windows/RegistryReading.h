@@ -12,10 +12,12 @@ namespace orvtest {
 
 // Keys are read below root, HKEY_CLASSES_ROOT unless said otherwise.
 // A key's string value (name empty: the default value); nullopt when the key
-// or the value is missing, or the value is not a string.
+// or the value is missing, or the value is not a string. view picks the
+// 32-bit or 64-bit registry view (KEY_WOW64_32KEY, KEY_WOW64_64KEY); 0 is
+// the running program's own.
 std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name = L"",
-                                       HKEY root = HKEY_CLASSES_ROOT);
-bool KeyExists(const std::wstring& key, HKEY root = HKEY_CLASSES_ROOT);
+                                       HKEY root = HKEY_CLASSES_ROOT, REGSAM view = 0);
+bool KeyExists(const std::wstring& key, HKEY root = HKEY_CLASSES_ROOT, REGSAM view = 0);
 // The names of a key's subkeys and of its values ("" for the default value),
 // sorted.
 std::vector<std::wstring> SubkeyNames(const std::wstring& key, HKEY root = HKEY_CLASSES_ROOT);

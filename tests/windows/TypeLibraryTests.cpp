@@ -1,21 +1,34 @@
-// The compiled type library against the C++ declarations that the component
-// and its clients are built from (module/OrvEventLog.h): the library's
-// attributes, every record's size and field offsets, each interface's
-// methods in vtable order with their offsets, the GUIDs, the enumerations and
-// the creatable class.
+// The type library as regsvr32 registered it for this build's architecture
+// (its win32 or win64 entry), against the C declarations that the
+// component and its clients are built from (OrvEventLog.h): the
+// library's attributes, every record's size and field offsets, each
+// interface's methods in vtable order with their offsets, the GUIDs, the
+// enumerations and the creatable class.
 #include "OrvEventLog.h"
+#include "RegistryReading.h"
 #include "tests/support/OrvTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 using namespace orvtest;
 
 namespace {
+
+// The entry of the registration that programs of this build's architecture
+// load.
+#if defined(_WIN64)
+constexpr SYSKIND kSysKind = SYS_WIN64;
+constexpr const wchar_t* kSysKindKey = L"win64";
+#else
+constexpr SYSKIND kSysKind = SYS_WIN32;
+constexpr const wchar_t* kSysKindKey = L"win32";
+#endif
 
 // The byte offset of a virtual method in its interface's vtable. With the
 // compiler's C++ ABI a pointer to a virtual member holds that offset plus one.
@@ -96,12 +109,12 @@ private:
 class TypeLibrary : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        wchar_t exe[MAX_PATH * 4] = {};
-        std::wstring path(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH * 4));
-        path.erase(path.find_last_of(L"\\/") + 1);
-        path += L"OrvEventLog.tlb";
-        ASSERT_EQ(S_OK, LoadTypeLibEx(path.c_str(), REGKIND_NONE, library_.put()))
-            << Narrow(path);
+        const std::wstring entry =
+            L"TypeLib\\" + Braced(LIBID_ORVEVENTLOGLib) + L"\\1.0\\409\\" + kSysKindKey;
+        const std::optional<std::wstring> registered = ReadString(entry);
+        ASSERT_TRUE(registered) << Narrow(entry) << " is missing: is OrvEventLog.dll registered?";
+        ASSERT_TRUE(SamePath(BuiltModulePath(), *registered)) << Narrow(*registered);
+        ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_ORVEVENTLOGLib, 1, 0, 0x409, library_.put()));
     }
     static void TearDownTestSuite() { library_.reset(); }
 
@@ -147,7 +160,7 @@ TEST_F(TypeLibrary, TheLibrary) {
     EXPECT_EQ(1, attr->wMajorVerNum);
     EXPECT_EQ(0, attr->wMinorVerNum);
     EXPECT_EQ(0x409u, attr->lcid);
-    EXPECT_EQ(SYS_WIN32, attr->syskind);
+    EXPECT_EQ(kSysKind, attr->syskind);
     library_->ReleaseTLibAttr(attr);
 
     OrvBstr name, help;
@@ -156,9 +169,12 @@ TEST_F(TypeLibrary, TheLibrary) {
     EXPECT_EQ(std::wstring(L"OrvEventLog 1.0 Type Library"), help.get());
 }
 
+// The 32-bit layout is fixed: clients built for it long ago rely on it. The
+// 64-bit layout is whatever the compiled library gives the same IDL with
+// 8-byte pointers; there our declarations are held to the library.
 struct Field {
     const wchar_t* name;
-    ULONG offset;       // as the record crosses the interface
+    ULONG offset32;     // as the record crosses the interface on 32-bit Windows
     std::size_t cpp;    // offsetof in our declaration
     VARTYPE vt;
 };
@@ -166,41 +182,43 @@ struct Field {
 struct RecordCase {
     const wchar_t* name;
     TYPEKIND kind;
-    ULONG size;
-    std::size_t cpp;
+    ULONG size32;
+    std::size_t cpp;    // sizeof
+    std::size_t align;  // alignof
     std::vector<Field> fields;
 };
 
 #define ORV_FIELD(Record, field, offset, vt) \
     Field { L"" #field, offset, offsetof(Record, field), vt }
+#define ORV_RECORD(Record) sizeof(Record), alignof(Record)
 
 const RecordCase kRecords[] = {
-    {L"OrvInParams", TKIND_RECORD, 28, sizeof(OrvInParams),
+    {L"OrvInParams", TKIND_RECORD, 28, ORV_RECORD(OrvInParams),
      {ORV_FIELD(OrvInParams, riid, 0, VT_PTR), ORV_FIELD(OrvInParams, pCallback, 4, VT_UNKNOWN),
       ORV_FIELD(OrvInParams, callType, 8, VT_USERDEFINED),
       ORV_FIELD(OrvInParams, timeOut, 12, VT_UI4), ORV_FIELD(OrvInParams, userDef, 16, VT_UI4),
       ORV_FIELD(OrvInParams, reserved, 20, VT_UI4), ORV_FIELD(OrvInParams, cid, 24, VT_UI4)}},
-    {L"OrvRetrievalParams", TKIND_RECORD, 28, sizeof(OrvRetrievalParams),
+    {L"OrvRetrievalParams", TKIND_RECORD, 28, ORV_RECORD(OrvRetrievalParams),
      {ORV_FIELD(OrvRetrievalParams, mark, 0, VT_UI4),
       ORV_FIELD(OrvRetrievalParams, cursor, 4, VT_USERDEFINED),
       ORV_FIELD(OrvRetrievalParams, noOfElts, 20, VT_I4),
       ORV_FIELD(OrvRetrievalParams, bLast, 24, VT_I4)}},
-    {L"OrvRetrievalCursor", TKIND_RECORD, 16, sizeof(OrvRetrievalCursor),
+    {L"OrvRetrievalCursor", TKIND_RECORD, 16, ORV_RECORD(OrvRetrievalCursor),
      {ORV_FIELD(OrvRetrievalCursor, cursor, 0, VT_CARRAY)}},
-    {L"OrvElogMsg", TKIND_RECORD, 32, sizeof(OrvElogMsg),
+    {L"OrvElogMsg", TKIND_RECORD, 32, ORV_RECORD(OrvElogMsg),
      {ORV_FIELD(OrvElogMsg, type, 0, VT_USERDEFINED), ORV_FIELD(OrvElogMsg, id, 4, VT_UI4),
       ORV_FIELD(OrvElogMsg, number, 8, VT_UI4), ORV_FIELD(OrvElogMsg, noArgs, 12, VT_UI4),
       ORV_FIELD(OrvElogMsg, eventTime, 16, VT_USERDEFINED),
       ORV_FIELD(OrvElogMsg, sequenceNumber, 24, VT_UI4),
       ORV_FIELD(OrvElogMsg, arguments, 28, VT_PTR)}},
-    {L"OrvElogArgument", TKIND_RECORD, 8, sizeof(OrvElogArgument),
+    {L"OrvElogArgument", TKIND_RECORD, 8, ORV_RECORD(OrvElogArgument),
      {ORV_FIELD(OrvElogArgument, msgDef, 0, VT_USERDEFINED),
       ORV_FIELD(OrvElogArgument, theArg, 4, VT_USERDEFINED)}},
-    {L"OrvElogArgumentUnion", TKIND_UNION, 4, sizeof(OrvElogArgumentUnion),
+    {L"OrvElogArgumentUnion", TKIND_UNION, 4, ORV_RECORD(OrvElogArgumentUnion),
      {ORV_FIELD(OrvElogArgumentUnion, argFloat, 0, VT_R4),
       ORV_FIELD(OrvElogArgumentUnion, argLong, 0, VT_I4),
       ORV_FIELD(OrvElogArgumentUnion, argStr, 0, VT_BSTR)}},
-    {L"OrvEventParams", TKIND_RECORD, 24, sizeof(OrvEventParams),
+    {L"OrvEventParams", TKIND_RECORD, 24, ORV_RECORD(OrvEventParams),
      {ORV_FIELD(OrvEventParams, riid, 0, VT_PTR), ORV_FIELD(OrvEventParams, pSink, 4, VT_UNKNOWN),
       ORV_FIELD(OrvEventParams, subscriptionType, 8, VT_UI4),
       ORV_FIELD(OrvEventParams, pollTime, 12, VT_UI4),
@@ -208,7 +226,7 @@ const RecordCase kRecords[] = {
       ORV_FIELD(OrvEventParams, containData, 20, VT_USERDEFINED)}},
 };
 
-const RecordCase kFileTime = {L"_FILETIME", TKIND_RECORD, 8, sizeof(FILETIME),
+const RecordCase kFileTime = {L"_FILETIME", TKIND_RECORD, 8, ORV_RECORD(FILETIME),
                               {ORV_FIELD(FILETIME, dwLowDateTime, 0, VT_UI4),
                                ORV_FIELD(FILETIME, dwHighDateTime, 4, VT_UI4)}};
 
@@ -219,9 +237,12 @@ void ExpectRecord(ITypeInfo* info, const RecordCase& record) {
     TypeAttr attr(info);
     ASSERT_TRUE(attr);
     EXPECT_EQ(record.kind, attr->typekind);
-    EXPECT_EQ(record.size, attr->cbSizeInstance);
-    EXPECT_EQ(record.size, record.cpp) << "our declaration";
+    EXPECT_EQ(attr->cbSizeInstance, record.cpp) << "our declaration";
+    EXPECT_EQ(attr->cbAlignment, record.align) << "our declaration";
+#if !defined(_WIN64)
+    EXPECT_EQ(record.size32, attr->cbSizeInstance);
     EXPECT_EQ(4, attr->cbAlignment);
+#endif
     ASSERT_EQ(record.fields.size(), attr->cVars);
     for (UINT i = 0; i < attr->cVars; ++i) {
         const Field& field = record.fields[i];
@@ -230,8 +251,10 @@ void ExpectRecord(ITypeInfo* info, const RecordCase& record) {
         ASSERT_TRUE(var);
         EXPECT_EQ(std::wstring(field.name), NameOf(info, var->memid));
         EXPECT_EQ(VAR_PERINSTANCE, var->varkind);
-        EXPECT_EQ(field.offset, var->oInst);
-        EXPECT_EQ(field.offset, field.cpp) << "our declaration";
+        EXPECT_EQ(var->oInst, field.cpp) << "our declaration";
+#if !defined(_WIN64)
+        EXPECT_EQ(field.offset32, var->oInst);
+#endif
         EXPECT_EQ(field.vt, var->elemdescVar.tdesc.vt);
     }
 }
