@@ -31,7 +31,7 @@ TEST_F(Failures, BadUrlsAreRefusedByTheComponent) {
         const OrvlogRun run = Orvlog({url, "count"});
         EXPECT_EQ(1, run.status);
         EXPECT_EQ("", run.out);
-        EXPECT_EQ("orvlog: Init failed with 0x80070057: OrvEventLog::Init - Bad Url:<at>\n",
+        EXPECT_EQ("orvlog: Init failed with 0x80070057: OrvEventLog::Init - Bad Url (at <at>)\n",
                   WithoutLines(run.err));
     }
 }
@@ -58,19 +58,19 @@ TEST_F(Failures, InjectedControllerFaults) {
         // The helper call itself fails: the accessor's error text carries
         // the helper's text and the place it was seen.
         {"count", L"NoOfEvents", OrvSimFault_MethodFails, L"link down",
-         "orvlog: GetNumberOfEvents failed with 0x80040998: link down<at>\n"},
+         "orvlog: GetNumberOfEvents failed with 0x80040998: link down (at <at>)\n"},
         {"list", L"Log", OrvSimFault_MethodFails, L"link down",
-         "orvlog: GetEnumEvents2 failed with 0x80040998: link down<at>\n"},
+         "orvlog: GetEnumEvents2 failed with 0x80040998: link down (at <at>)\n"},
         // A reply that does not parse: the unpack step's own text.
         {"count", L"NoOfEvents", OrvSimFault_MalformedReply, L"-Count 3",
-         "orvlog: UnpackNumberOfEvents failed with 0x80004005: :<at>\n"},
+         "orvlog: UnpackNumberOfEvents failed with 0x80004005: no error text came with it; 0x80004005 is \"Unspecified error\" (at <at>)\n"},
         {"list", L"Log", OrvSimFault_MalformedReply, L"-NoMess,All 2,1\tonly one\t",
          "orvlog: UnpackEnumEvents failed with 0x80004005: UnpackEnumEvents - Mismatch in number "
-         "of elements:<at>\n"},
+         "of elements (at <at>)\n"},
         {"follow", L"ChangeCount", OrvSimFault_ReplyFails, L"no subscriptions today",
-         "orvlog: Subscribe failed with 0x80040998: no subscriptions today<at>\n"},
+         "orvlog: Subscribe failed with 0x80040998: no subscriptions today (at <at>)\n"},
         {"follow", L"ExecuteUnsubscribe", OrvSimFault_MethodFails, L"gone",
-         "orvlog: Unsubscribe failed with 0x80040998: gone<at>\n"},
+         "orvlog: Unsubscribe failed with 0x80040998: gone (at <at>)\norvlog: last event 300\n"},
     };
     const std::string url = "/faulty/EVENTLOGS/1";
     for (const auto& c : cases) {
@@ -91,7 +91,7 @@ TEST_F(Failures, AControllerThatCannotBeReached) {
     const OrvlogRun run = Orvlog({"/unreachable/EVENTLOGS/1", "info"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("orvlog: Init failed with 0x80040998:  COrvEventLog::Init - Failed connect to "
-              "controller:<at>\n",
+              "controller (at <at>)\n",
               WithoutLines(run.err));
 }
 

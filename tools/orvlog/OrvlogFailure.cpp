@@ -26,6 +26,14 @@ ErrorText SplitLocation(const std::string& text) {
     }
     std::size_t start = open;
     while (start > 0 && IsNameCharacter(text[start - 1])) --start;
+    // The location may be glued to the text ("link downOrvEventLogImpl.cpp"):
+    // the file's name begins with its first capital letter.
+    for (std::size_t i = start; i < open; ++i) {
+        if (text[i] >= 'A' && text[i] <= 'Z') {
+            start = i;
+            break;
+        }
+    }
     const std::string file = text.substr(start, open - start);
     if (file.size() < 5 || file.compare(file.size() - 4, 4, ".cpp") != 0) return {text, {}};
     std::string message = text.substr(0, start);

@@ -79,35 +79,38 @@ private:
         params_.mark = start.mark.value_or(0);
 
         std::chrono::milliseconds retryWait = kFirstRetryWait;
+        const std::chrono::milliseconds longestWait(1000ull * options_.retryMaxSeconds);
         unsigned failures = 0;
         while (true) {
+            if (failures > 0) {
+                if (!Pause(retryWait)) return kExitSuccess;
+                retryWait = retryWait * 2 < longestWait ? retryWait * 2 : longestWait;
+                // Once is chance; twice, the binding or the subscription may
+                // be what is broken.
+                if ((failures >= 2 || !subscribed_) && !Reconnect()) {
+                    ++failures;
+                    continue;
+                }
+            }
             const ReadOutcome outcome = ReadNew();
             if (outcome == ReadOutcome::OutputFailed) return printer_->Status();
-            if (outcome == ReadOutcome::Done) return kExitSuccess;
             if (outcome == ReadOutcome::Failed) {
-                if (TimeIsUp()) return kExitSuccess;
                 if (failures++ == 0) {
                     console_.err << FailureMessage(source_.LastFailure())
                                  << "; trying again, at most every " << options_.retryMaxSeconds
                                  << " s\n";
                     console_.err.flush();
                 }
-                if (!Pause(retryWait)) return kExitSuccess;
-                const std::chrono::milliseconds longest(1000ull * options_.retryMaxSeconds);
-                retryWait = retryWait * 2 < longest ? retryWait * 2 : longest;
-                // Once is chance; twice, the binding or the subscription may
-                // be what is broken.
-                if (failures >= 2) Reconnect();
                 continue;
             }
-            if (failures > 0) {
+            if (failures > 0 && readSucceeded_) {
                 console_.err << "orvlog: reading again after " << failures
                              << (failures == 1 ? " failed attempt" : " failed attempts") << "\n";
                 console_.err.flush();
                 failures = 0;
                 retryWait = kFirstRetryWait;
             }
-            if (!AwaitNews()) return kExitSuccess;
+            if (outcome == ReadOutcome::Done || !AwaitNews()) return kExitSuccess;
         }
     }
 
@@ -137,17 +140,19 @@ private:
         return !TimeIsUp();
     }
 
-    // A new binding and a new subscription; a failure here is one more
-    // failed attempt, and the next read says so.
-    void Reconnect() {
+    // A new binding and a new subscription; false when either fails, which
+    // is one more failed attempt.
+    bool Reconnect() {
         if (subscribed_) source_.Unsubscribe(cookie_);  // the old binding may be gone
         subscribed_ = false;
-        if (FAILED(source_.Rebind())) return;
-        if (SUCCEEDED(source_.Subscribe(wakeup_, &cookie_))) subscribed_ = true;
+        if (FAILED(source_.Rebind())) return false;
+        subscribed_ = SUCCEEDED(source_.Subscribe(wakeup_, &cookie_));
+        return subscribed_;
     }
 
     // Everything after the mark, batch by batch.
     ReadOutcome ReadNew() {
+        readSucceeded_ = false;
         while (true) {
             if (TimeIsUp()) return ReadOutcome::Done;
             params_.noOfElts = options_.batch;
@@ -159,6 +164,7 @@ private:
                 params_.mark = mark;
                 return TimeIsUp() ? ReadOutcome::Done : ReadOutcome::Failed;
             }
+            readSucceeded_ = true;
             switch (printer_->Print(events)) {
                 case EventPrinter::Outcome::Failed: return ReadOutcome::OutputFailed;
                 case EventPrinter::Outcome::LimitReached: return ReadOutcome::Done;
@@ -178,6 +184,7 @@ private:
     OrvRetrievalParams params_ = {};
     ULONG cookie_ = 0;
     bool subscribed_ = false;
+    bool readSucceeded_ = false;  // by the last ReadNew
 };
 
 }  // namespace

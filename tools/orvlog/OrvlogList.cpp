@@ -97,7 +97,14 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
             }
         }
         if (!events.empty()) lastRead = events.back().sequenceNumber;
-        const EventPrinter::Outcome outcome = printer.Print(events);
+        EventPrinter::Outcome outcome = printer.Print(events);
+        // The first event beyond the end came before the end itself: the
+        // events up to the end went while the log was read.
+        const std::optional<ULONG> position = printer.Position();
+        if (fifo && reachedEnd && outcome == EventPrinter::Outcome::More && position &&
+            *position < *end) {
+            outcome = printer.ReportGap(Gap{*position, *end + 1});
+        }
         if (outcome == EventPrinter::Outcome::Failed) {
             progress.Wipe();
             return printer.Status();
