@@ -3,6 +3,7 @@
 // the usage for a bad command line.
 #include "tests/orvlog/SimulatorFixture.h"
 
+#include "tools/orvlog/OrvlogSystemText.h"
 #include "tools/orvlog/OrvlogText.h"
 
 using namespace orvlogtest;
@@ -63,7 +64,7 @@ TEST_F(Failures, InjectedControllerFaults) {
          "orvlog: GetEnumEvents2 failed with 0x80040998: link down (at <at>)\n"},
         // A reply that does not parse: the unpack step's own text.
         {"count", L"NoOfEvents", OrvSimFault_MalformedReply, L"-Count 3",
-         "orvlog: UnpackNumberOfEvents failed with 0x80004005: no error text came with it; 0x80004005 is \"Unspecified error\" (at <at>)\n"},
+         "orvlog: UnpackNumberOfEvents failed with 0x80004005: no error text came with it; 0x80004005 is \"<E_FAIL>\" (at <at>)\n"},
         {"list", L"Log", OrvSimFault_MalformedReply, L"-NoMess,All 2,1\tonly one\t",
          "orvlog: UnpackEnumEvents failed with 0x80004005: UnpackEnumEvents - Mismatch in number "
          "of elements (at <at>)\n"},
@@ -80,7 +81,11 @@ TEST_F(Failures, InjectedControllerFaults) {
         if (std::string(c.command) == "follow") args.insert(args.end(), {"--for", "1"});
         const OrvlogRun run = Orvlog(args);
         EXPECT_EQ(1, run.status);
-        EXPECT_EQ(c.err, WithoutLines(run.err));
+        // The platform's own words for E_FAIL differ between builds.
+        std::string expected = c.err;
+        const std::size_t at = expected.find("<E_FAIL>");
+        if (at != std::string::npos) expected.replace(at, 8, orvlog::SystemMessage(E_FAIL));
+        EXPECT_EQ(expected, WithoutLines(run.err));
         control->ClearFaults();
     }
 }

@@ -172,7 +172,7 @@ TEST_F(Live, ALogClearedWhileFollowedIsAGap) {
                   run.err);
     } else {
         EXPECT_EQ((std::vector<ULONG>{304, 305, 306}), printed);
-        EXPECT_EQ("", run.err);
+        EXPECT_EQ("orvlog: last event 306\n", run.err);
     }
 }
 

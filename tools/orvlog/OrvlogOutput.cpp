@@ -144,7 +144,8 @@ int FileOutput::sync() { return Drain() ? 0 : -1; }
 
 bool FileOutput::ReaderGone() const {
 #ifdef _WIN32
-    return error_ == ERROR_BROKEN_PIPE || error_ == ERROR_NO_DATA;
+    return error_ == ERROR_BROKEN_PIPE || error_ == ERROR_NO_DATA ||
+           error_ == ERROR_PIPE_NOT_CONNECTED;
 #else
     return error_ == EPIPE;
 #endif
