@@ -3,6 +3,7 @@
 // the usage for a bad command line.
 #include "SimulatorFixture.h"
 
+#include "tools/orvlog/OrvlogSystemText.h"
 #include "tools/orvlog/OrvlogText.h"
 
 using namespace orvlogtest;
@@ -31,7 +32,7 @@ TEST_F(Failures, BadUrlsAreRefusedByTheComponent) {
         const OrvlogRun run = Orvlog({url, "count"});
         EXPECT_EQ(1, run.status);
         EXPECT_EQ("", run.out);
-        EXPECT_EQ("orvlog: Init failed with 0x80070057: OrvEventLog::Init - Bad Url:<at>\n",
+        EXPECT_EQ("orvlog: Init failed with 0x80070057: OrvEventLog::Init - Bad Url (at <at>)\n",
                   WithoutLines(run.err));
     }
 }
@@ -58,19 +59,19 @@ TEST_F(Failures, InjectedControllerFaults) {
         // The helper call itself fails: the accessor's error text carries
         // the helper's text and the place it was seen.
         {"count", L"NoOfEvents", OrvSimFault_MethodFails, L"link down",
-         "orvlog: GetNumberOfEvents failed with 0x80040998: link down<at>\n"},
+         "orvlog: GetNumberOfEvents failed with 0x80040998: link down (at <at>)\n"},
         {"list", L"Log", OrvSimFault_MethodFails, L"link down",
-         "orvlog: GetEnumEvents2 failed with 0x80040998: link down<at>\n"},
+         "orvlog: GetEnumEvents2 failed with 0x80040998: link down (at <at>)\n"},
         // A reply that does not parse: the unpack step's own text.
         {"count", L"NoOfEvents", OrvSimFault_MalformedReply, L"-Count 3",
-         "orvlog: UnpackNumberOfEvents failed with 0x80004005: :<at>\n"},
+         "orvlog: UnpackNumberOfEvents failed with 0x80004005: no error text came with it; 0x80004005 is \"<E_FAIL>\" (at <at>)\n"},
         {"list", L"Log", OrvSimFault_MalformedReply, L"-NoMess,All 2,1\tonly one\t",
          "orvlog: UnpackEnumEvents failed with 0x80004005: UnpackEnumEvents - Mismatch in number "
-         "of elements:<at>\n"},
+         "of elements (at <at>)\n"},
         {"follow", L"ChangeCount", OrvSimFault_ReplyFails, L"no subscriptions today",
-         "orvlog: Subscribe failed with 0x80040998: no subscriptions today<at>\n"},
+         "orvlog: Subscribe failed with 0x80040998: no subscriptions today (at <at>)\n"},
         {"follow", L"ExecuteUnsubscribe", OrvSimFault_MethodFails, L"gone",
-         "orvlog: Unsubscribe failed with 0x80040998: gone<at>\n"},
+         "orvlog: Unsubscribe failed with 0x80040998: gone (at <at>)\norvlog: last event 300\n"},
     };
     const std::string url = "/faulty/EVENTLOGS/1";
     for (const auto& c : cases) {
@@ -80,7 +81,11 @@ TEST_F(Failures, InjectedControllerFaults) {
         if (std::string(c.command) == "follow") args.insert(args.end(), {"--for", "1"});
         const OrvlogRun run = Orvlog(args);
         EXPECT_EQ(1, run.status);
-        EXPECT_EQ(c.err, WithoutLines(run.err));
+        // The platform's own words for E_FAIL differ between builds.
+        std::string expected = c.err;
+        const std::size_t at = expected.find("<E_FAIL>");
+        if (at != std::string::npos) expected.replace(at, 8, orvlog::SystemMessage(E_FAIL));
+        EXPECT_EQ(expected, WithoutLines(run.err));
         control->ClearFaults();
     }
 }
@@ -91,7 +96,7 @@ TEST_F(Failures, AControllerThatCannotBeReached) {
     const OrvlogRun run = Orvlog({"/unreachable/EVENTLOGS/1", "info"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("orvlog: Init failed with 0x80040998:  COrvEventLog::Init - Failed connect to "
-              "controller:<at>\n",
+              "controller (at <at>)\n",
               WithoutLines(run.err));
 }
 

@@ -37,19 +37,20 @@ TEST_F(Follow, EventsPostedWhileTheBacklogIsReadArePrintedOnce) {
     log.optimalBatch = 2;
     log.PostMany(5);
     log.beforeRead = [this](int read) {
-        if (read == 1 || read == 3) {
+        if (read == 2 || read == 4) {
             // New events and their notification, in the middle of the
             // backlog and after it.
-            log.PostMany(read == 1 ? 2 : 1);
+            log.PostMany(read == 2 ? 2 : 1);
             log.subscriber->Notify();
         }
     };
     EXPECT_EQ(kExitSuccess, Run({"follow", "--after", "2", "--count", "6", "--format", "json"}));
     EXPECT_EQ((Sequences{3, 4, 5, 6, 7, 8}), JsonSequences(Out()));
-    EXPECT_EQ((Calls{"subscribe", "read FIFO 2 -1", "read FIFO 4 -1", "read FIFO 6 -1",
-                     "read FIFO 7 -1", "unsubscribe 7"}),
+    // The newest event first: a mark beyond it would be an error.
+    EXPECT_EQ((Calls{"subscribe", "read LIFO 0 1", "read FIFO 2 -1", "read FIFO 4 -1",
+                     "read FIFO 6 -1", "read FIFO 7 -1", "unsubscribe 7"}),
               log.calls);
-    EXPECT_EQ("", Err());
+    EXPECT_EQ("orvlog: last event 8\n", Err());
 }
 
 TEST_F(Follow, WithoutAfterItStartsAtTheNewestEvent) {
@@ -75,7 +76,7 @@ TEST_F(Follow, AnEmptyLogFollowsFromWhateverComesFirst) {
                      "unsubscribe 7"}),
               log.calls);
     // Nothing was marked, so nothing is reported lost.
-    EXPECT_EQ("", Err());
+    EXPECT_EQ("orvlog: last event 301\n", Err());
 }
 
 TEST_F(Follow, LostEventsAreReported) {
@@ -83,7 +84,75 @@ TEST_F(Follow, LostEventsAreReported) {
     log.PostMany(10);  // 8..10 are left
     EXPECT_EQ(kExitSuccess, Run({"follow", "--after", "2", "--count", "3", "--format", "json"}));
     EXPECT_EQ((Sequences{0, 8, 9, 10}), JsonSequences(Out()));
-    EXPECT_EQ("orvlog: 5 events lost: sequence numbers 3 to 7 are gone from the log\n", Err());
+    EXPECT_EQ("orvlog: 5 events lost: sequence numbers 3 to 7 are gone from the log\n"
+              "orvlog: last event 10\n",
+              Err());
+}
+
+TEST_F(Follow, AfterBeyondTheNewestEventIsAnError) {
+    log.PostMany(5);
+    EXPECT_EQ(kExitFailure, Run({"follow", "--after", "9", "--for", "1"}));
+    EXPECT_EQ("", Out());
+    EXPECT_EQ("orvlog: --after 9, beyond the newest event of the log, 5\n", Err());
+    EXPECT_EQ((Calls{"subscribe", "read LIFO 0 1", "unsubscribe 7"}), log.calls);
+}
+
+TEST_F(Follow, TailStartsWithTheNewestEvents) {
+    log.PostMany(10);
+    EXPECT_EQ(kExitSuccess, Run({"follow", "--tail", "3", "--count", "3", "--format", "json"}));
+    EXPECT_EQ((Sequences{8, 9, 10}), JsonSequences(Out()));
+}
+
+TEST_F(Follow, AFailedReadIsRetriedFromTheLastEventPrinted) {
+    log.PostMany(3);
+    log.failingReads[1] = ControllerFailure("GetEnumEvents2");
+    log.beforeRead = [this](int read) {
+        if (read == 2) log.Post();  // 4, read by the retry
+    };
+    EXPECT_EQ(kExitSuccess, Run({"follow", "--count", "1", "--for", "20", "--format", "json"}));
+    EXPECT_EQ((Sequences{4}), JsonSequences(Out()));
+    EXPECT_EQ((Calls{"subscribe", "read LIFO 0 1", "read FIFO 3 -1", "read FIFO 3 -1",
+                     "unsubscribe 7"}),
+              log.calls);
+    EXPECT_EQ("orvlog: GetEnumEvents2 failed with 0x80040999: controller says no; trying again, "
+              "at most every 30 s\n"
+              "orvlog: reading again after 1 failed attempt\n"
+              "orvlog: last event 4\n",
+              Err());
+}
+
+TEST_F(Follow, RepeatedFailuresBindAndSubscribeAfresh) {
+    log.PostMany(3);
+    log.failingReads[1] = ControllerFailure("GetEnumEvents2");
+    log.failingReads[2] = ControllerFailure("GetEnumEvents2");
+    log.failingRebinds = 1;
+    log.beforeRead = [this](int read) {
+        if (read == 3) log.PostMany(2);
+    };
+    EXPECT_EQ(kExitSuccess, Run({"follow", "--count", "2", "--for", "20", "--format", "json"}));
+    EXPECT_EQ((Sequences{4, 5}), JsonSequences(Out()));
+    // The first new binding fails: one more attempt, then it holds.
+    EXPECT_EQ((Calls{"subscribe", "read LIFO 0 1", "read FIFO 3 -1", "read FIFO 3 -1",
+                     "unsubscribe 7", "rebind", "rebind", "subscribe",
+                     "read FIFO 3 -1", "unsubscribe 7"}),
+              log.calls);
+    EXPECT_EQ("orvlog: GetEnumEvents2 failed with 0x80040999: controller says no; trying again, "
+              "at most every 30 s\n"
+              "orvlog: reading again after 3 failed attempts\n"
+              "orvlog: last event 5\n",
+              Err());
+}
+
+TEST_F(Follow, ThePollTimerReadsWithoutANotification) {
+    log.PostMany(3);
+    log.beforeRead = [this](int read) {
+        if (read == 1) log.Post();  // never told
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(kExitSuccess, Run({"follow", "--after", "3", "--poll", "1", "--count", "1", "--for",
+                                 "20", "--format", "json"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ((Sequences{4}), JsonSequences(Out()));
 }
 
 TEST_F(Follow, TheTypeFilterAppliesToLiveEvents) {
@@ -120,19 +189,13 @@ TEST_F(Follow, AFailedSubscriptionReadsNothing) {
     EXPECT_EQ("orvlog: Subscribe failed with 0x80040999: controller says no\n", Err());
 }
 
-TEST_F(Follow, AFailedReadStillUnsubscribes) {
-    log.PostMany(3);
-    log.failingReads[1] = ControllerFailure("GetEnumEvents2");
-    EXPECT_EQ(kExitFailure, Run({"follow"}));
-    EXPECT_EQ((Calls{"subscribe", "read LIFO 0 1", "read FIFO 3 -1", "unsubscribe 7"}), log.calls);
-    EXPECT_EQ("orvlog: GetEnumEvents2 failed with 0x80040999: controller says no\n", Err());
-}
-
 TEST_F(Follow, AFailedUnsubscribeFailsTheRun) {
     log.failUnsubscribe = ControllerFailure("Unsubscribe");
     Later([this] { wakeup->Stop(); });
     EXPECT_EQ(kExitFailure, Run({"follow"}));
-    EXPECT_EQ("orvlog: Unsubscribe failed with 0x80040999: controller says no\n", Err());
+    EXPECT_EQ("orvlog: Unsubscribe failed with 0x80040999: controller says no\n"
+              "orvlog: last event 0\n",
+              Err());
 }
 
 }  // namespace

@@ -23,8 +23,37 @@ TEST_F(Scalars, Info) {
               "oldest:      311\n"
               "newest:      322\n",
               Out());
-    EXPECT_EQ((Calls{"count", "size", "read FIFO 0 1", "read LIFO 0 1"}), log.calls);
+    // Read twice: two reads that agree are a snapshot.
+    EXPECT_EQ((Calls{"count", "size", "read FIFO 0 1", "read LIFO 0 1", "count", "size",
+                     "read FIFO 0 1", "read LIFO 0 1"}),
+              log.calls);
     EXPECT_EQ("", Err());
+}
+
+TEST_F(Scalars, InfoReadsAgainUntilTwoReadsAgree) {
+    log.PostMany(10);
+    // An event arrives during each of the first two reads (at their
+    // newest-event request); the third and fourth agree.
+    log.beforeRead = [this](int read) {
+        if (read == 1 || read == 3) log.Post();
+    };
+    EXPECT_EQ(kExitSuccess, Run({"info"}));
+    EXPECT_EQ("events:      12\n"
+              "buffer size: 1000\n"
+              "fill:        1.2%\n"
+              "oldest:      1\n"
+              "newest:      12\n",
+              Out());
+    EXPECT_EQ(16u, log.calls.size());
+}
+
+TEST_F(Scalars, InfoOfALogThatNeverStandsStill) {
+    log.PostMany(10);
+    log.beforeRead = [this](int) { log.Post(); };
+    EXPECT_EQ(kExitFailure, Run({"info"}));
+    EXPECT_EQ("", Out());
+    EXPECT_EQ("orvlog: the log changed during each of 5 reads; no consistent figures to show\n",
+              Err());
 }
 
 TEST_F(Scalars, InfoOfAnEmptyLog) {

@@ -31,32 +31,32 @@ TEST_F(List, WalksTheLogInBatchesWithTheReturnedMark) {
         Sequences printed;
     } cases[] = {
         {{"list", "--batch", "4", "--format", "json"},
-         {"read FIFO 0 4", "read FIFO 4 4", "read FIFO 8 4"},
+         {"read LIFO 0 1", "read FIFO 0 4", "read FIFO 4 4", "read FIFO 8 4"},
          Range(1, 10)},
         {{"list", "--format", "json"},  // RetrieveOptimal: 4 a batch here
-         {"read FIFO 0 -1", "read FIFO 4 -1", "read FIFO 8 -1"},
+         {"read LIFO 0 1", "read FIFO 0 -1", "read FIFO 4 -1", "read FIFO 8 -1"},
          Range(1, 10)},
         {{"list", "--lifo", "--batch", "3", "--format", "json"},
-         {"read LIFO 0 3", "read LIFO 8 3", "read LIFO 5 3", "read LIFO 2 3"},
+         {"read FIFO 0 1", "read LIFO 0 3", "read LIFO 8 3", "read LIFO 5 3", "read LIFO 2 3"},
          Range(10, 1)},
         {{"list", "--after", "6", "--batch", "10", "--format", "json"},
-         {"read FIFO 6 10"},
+         {"read LIFO 0 1", "read FIFO 6 10"},
          Range(7, 10)},
         {{"list", "--lifo", "--after", "6", "--batch", "10", "--format", "json"},
-         {"read LIFO 6 10"},
+         {"read FIFO 0 1", "read LIFO 6 10"},
          Range(5, 1)},
         // Nothing lies below 0, and a LIFO mark of 0 would mean the newest.
-        {{"list", "--lifo", "--after", "0", "--format", "json"}, {}, {}},
+        {{"list", "--lifo", "--after", "0", "--format", "json"}, {"read FIFO 0 1"}, {}},
         // The last request asks only for what is still wanted.
         {{"list", "--batch", "4", "--max", "6", "--format", "json"},
-         {"read FIFO 0 4", "read FIFO 4 2"},
+         {"read LIFO 0 1", "read FIFO 0 4", "read FIFO 4 2"},
          Range(1, 6)},
         // A filter may drop any number of events: the batch size stays.
         {{"list", "--batch", "4", "--max", "2", "--type", "error", "--format", "json"},
-         {"read FIFO 0 4", "read FIFO 4 4"},
+         {"read LIFO 0 1", "read FIFO 0 4", "read FIFO 4 4"},
          {3, 6}},
         {{"list", "--type", "warning,state", "--format", "json"}, 
-         {"read FIFO 0 -1", "read FIFO 4 -1", "read FIFO 8 -1"},
+         {"read LIFO 0 1", "read FIFO 0 -1", "read FIFO 4 -1", "read FIFO 8 -1"},
          {1, 2, 4, 5, 7, 8, 10}},
     };
     for (const auto& c : cases) {
@@ -75,7 +75,7 @@ TEST_F(List, WalksTheLogInBatchesWithTheReturnedMark) {
 TEST_F(List, AnEmptyLogPrintsTheHeaderOnly) {
     EXPECT_EQ(kExitSuccess, Run({"list", "--format", "csv"}));
     EXPECT_EQ("time,type,sequence,domain,number,arg1,arg2,arg3,arg4,arg5\n", Out());
-    EXPECT_EQ((Calls{"read FIFO 0 -1"}), log.calls);
+    EXPECT_EQ((Calls{"read LIFO 0 1"}), log.calls);
 }
 
 TEST_F(List, EventsOverwrittenBeforeTheMarkAreCounted) {
@@ -90,20 +90,21 @@ TEST_F(List, EventsOverwrittenBeforeTheMarkAreCounted) {
 TEST_F(List, ALogClearedWhileItIsReadIsAGap) {
     log.PostMany(10);
     log.beforeRead = [this](int read) {
-        if (read == 1) {
+        if (read == 2) {  // after the first batch
             log.ClearEvents();
             log.PostMany(2);  // 11 and 12
         }
     };
     EXPECT_EQ(kExitSuccess, Run({"list", "--batch", "4", "--type", "error", "--format", "json"}));
-    // Events dropped by the filter are not lost ones: only 5..10 are.
-    EXPECT_EQ((Sequences{3, 0, 12}), JsonSequences(Out()));
+    // Events dropped by the filter are not lost ones: only 5..10 are. The
+    // walk ends at 10, the newest event when it started.
+    EXPECT_EQ((Sequences{3, 0}), JsonSequences(Out()));
     EXPECT_EQ("orvlog: 6 events lost: sequence numbers 5 to 10 are gone from the log\n", Err());
 }
 
 TEST_F(List, AFailedReadStopsWithTheComponentsText) {
     log.PostMany(10);
-    log.failingReads[1] = ControllerFailure("GetEnumEvents2");
+    log.failingReads[2] = ControllerFailure("GetEnumEvents2");
     EXPECT_EQ(kExitFailure, Run({"list", "--batch", "4", "--format", "json"}));
     EXPECT_EQ(Range(1, 4), JsonSequences(Out()));
     EXPECT_EQ("orvlog: GetEnumEvents2 failed with 0x80040999: controller says no\n", Err());
@@ -111,9 +112,9 @@ TEST_F(List, AFailedReadStopsWithTheComponentsText) {
 
 TEST_F(List, AnEmptyBatchThatIsNotTheLastIsNoEndlessLoop) {
     log.PostMany(10);
-    log.emptyUnfinishedRead = 1;
+    log.emptyUnfinishedRead = 2;
     EXPECT_EQ(kExitFailure, Run({"list", "--batch", "4", "--format", "json"}));
-    EXPECT_EQ((Calls{"read FIFO 0 4", "read FIFO 4 4"}), log.calls);
+    EXPECT_EQ((Calls{"read LIFO 0 1", "read FIFO 0 4", "read FIFO 4 4"}), log.calls);
     EXPECT_EQ("orvlog: the controller sent an empty batch and announced more; the listing is "
               "incomplete\n",
               Err());
@@ -121,7 +122,9 @@ TEST_F(List, AnEmptyBatchThatIsNotTheLastIsNoEndlessLoop) {
 
 TEST_F(List, CtrlCStopsAfterTheCurrentBatch) {
     log.PostMany(10);
-    log.beforeRead = [this](int) { stopFlag = true; };
+    log.beforeRead = [this](int read) {
+        if (read == 1) stopFlag = true;
+    };
     EXPECT_EQ(kExitInterrupted, Run({"list", "--batch", "4", "--format", "json"}));
     EXPECT_EQ(Range(1, 4), JsonSequences(Out()));
     EXPECT_EQ("orvlog: interrupted after 4 events\n", Err());
@@ -154,16 +157,17 @@ TEST_F(List, TheProgressLineMakesWayForAGapMessage) {
     log = ScriptedLog(6);
     log.PostMany(6);
     log.beforeRead = [this](int read) {
-        if (read == 2) log.PostMany(6);  // 7..12 overwrite 5 and 6
+        if (read == 3) log.PostMany(6);  // 7..12 overwrite 5 and 6
     };
     errIsTerminal = true;
     EXPECT_EQ(kExitSuccess, Run({"list", "--batch", "2", "--max", "6", "--format", "json"}));
-    EXPECT_EQ((Sequences{1, 2, 3, 4, 0, 7, 8}), JsonSequences(Out()));
+    // 7 and 8 came after the start: the walk ends at 6, which has gone.
+    EXPECT_EQ((Sequences{1, 2, 3, 4, 0}), JsonSequences(Out()));
     EXPECT_EQ("\rorvlog: 4 events read in 2 batches"
               "\r                                  \r"  // as wide as the line
               "orvlog: 2 events lost: sequence numbers 5 to 6 are gone from the log\n"
               "\rorvlog: 6 events read in 3 batches"
-              "\rorvlog: 6 events listed, 6 read in 3 batches\n",
+              "\rorvlog: 4 events listed, 6 read in 3 batches\n",
               Err());
 }
 

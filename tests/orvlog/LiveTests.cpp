@@ -3,6 +3,8 @@
 // that the ring buffer overwrote.
 #include "SimulatorFixture.h"
 
+#include <regex>
+
 #include "tools/orvlog/OrvlogText.h"
 
 #include <chrono>
@@ -12,6 +14,9 @@
 using namespace orvlogtest;
 
 namespace {
+
+// follow says where it got to, and nothing else went wrong.
+const std::regex kLastEventOnly("orvlog: last event [0-9]+\n");
 
 class Live : public SimulatorTest {
 protected:
@@ -43,7 +48,7 @@ TEST_F(Live, FollowPrintsABacklogAndThenALiveEvent) {
               "2001-09-09T01:46:42Z  state           303       2   10002  2\n"
               "2001-09-09T01:48:20Z  error           304       4   10404  \"door open\"\n",
               run.out);
-    EXPECT_EQ("", run.err);
+    EXPECT_TRUE(std::regex_match(run.err, kLastEventOnly)) << run.err;
 }
 
 // The switch from backlog to live: a long backlog read in small batches
@@ -67,7 +72,7 @@ TEST_F(Live, EventsPostedWhileTheBacklogIsReadArePrintedExactlyOnce) {
     poster.join();
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ(Range(301, 2100), JsonSequencesOf(run.out));
-    EXPECT_EQ("", run.err);
+    EXPECT_TRUE(std::regex_match(run.err, kLastEventOnly)) << run.err;
 }
 
 TEST_F(Live, FollowTheGeneratorFromTheNewestEvent) {
@@ -85,7 +90,7 @@ TEST_F(Live, FollowTheGeneratorFromTheNewestEvent) {
     // from there on the numbers are consecutive.
     EXPECT_GT(printed.front(), 302u);
     EXPECT_EQ(Range(printed.front(), printed.front() + 19), printed);
-    EXPECT_EQ("", run.err);
+    EXPECT_TRUE(std::regex_match(run.err, kLastEventOnly)) << run.err;
 }
 
 // follow --simulate starts the simulator's generator for the run only.
@@ -102,7 +107,7 @@ TEST_F(Live, FollowWithSimulatedEvents) {
     ASSERT_EQ(10u, printed.size());
     EXPECT_GE(printed.front(), 301u);
     EXPECT_EQ(Range(printed.front(), printed.front() + 9), printed);
-    EXPECT_EQ("", run.err);
+    EXPECT_TRUE(std::regex_match(run.err, kLastEventOnly)) << run.err;
 
     // The generator stopped with the run.
     OrvBstr u = Url(url);
@@ -133,7 +138,7 @@ TEST_F(Live, OverwrittenEventsAreCountedInListAndFollow) {
     run = Orvlog({url, "follow", "--after", "305", "--count", "10", "--format", "json"});
     EXPECT_EQ(0, run.status);
     EXPECT_EQ(expected, JsonSequencesOf(run.out));
-    EXPECT_EQ(kLost, run.err);
+    EXPECT_EQ(std::string(kLost) + "orvlog: last event 330\n", run.err);
 
     // A plain list of the whole log starts at the oldest event left: nothing
     // was asked for before it.
@@ -162,10 +167,12 @@ TEST_F(Live, ALogClearedWhileFollowedIsAGap) {
     // second clear, and when it is not, its loss is reported.
     if (printed.size() == 4) {
         EXPECT_EQ((std::vector<ULONG>{304, 305, 0, 307}), printed);
-        EXPECT_EQ("orvlog: 1 event lost: sequence number 306 is gone from the log\n", run.err);
+        EXPECT_EQ("orvlog: 1 event lost: sequence number 306 is gone from the log\n"
+                  "orvlog: last event 307\n",
+                  run.err);
     } else {
         EXPECT_EQ((std::vector<ULONG>{304, 305, 306}), printed);
-        EXPECT_EQ("", run.err);
+        EXPECT_EQ("orvlog: last event 306\n", run.err);
     }
 }
 
@@ -183,7 +190,7 @@ TEST_F(Live, CtrlCEndsFollowAndTheSubscriptionGoes) {
     EXPECT_EQ(0, run.status);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ("time,type,sequence,domain,number,arg1,arg2,arg3,arg4,arg5\n", run.out);
-    EXPECT_EQ("", run.err);
+    EXPECT_TRUE(std::regex_match(run.err, kLastEventOnly)) << run.err;
 }
 
 }  // namespace

@@ -109,11 +109,11 @@ TEST(Options, UsageErrorsSayExactlyWhatIsWrong) {
         {{kUrl, "count", "--timeout", "1.5"},
          "--timeout needs a number of milliseconds from 1 to 4294967295, not \"1.5\""},
         {{kUrl, "list", "--type", "error,bogus"},
-         "--type needs a comma-separated list of error, warning and state, not \"error,bogus\""},
+         "--type needs a comma-separated list of error, warning, state and none, not \"error,bogus\""},
         {{kUrl, "list", "--type", "error,"},
-         "--type needs a comma-separated list of error, warning and state, not \"error,\""},
+         "--type needs a comma-separated list of error, warning, state and none, not \"error,\""},
         {{kUrl, "list", "--type="},
-         "--type needs a comma-separated list of error, warning and state, not \"\""},
+         "--type needs a comma-separated list of error, warning, state and none, not \"\""},
         {{kUrl, "list", "--format", "xml"}, "--format needs text, json or csv, not \"xml\""},
         {{kUrl, "follow", "--for", "0"},
          "--for needs a number of seconds from 1 to 4294967295, not \"0\""},
@@ -160,7 +160,10 @@ TEST(Options, HelpWinsOverEverythingElse) {
 TEST(Options, HelpOfEachCommandListsExactlyItsOptions) {
     static const char* const kOptions[] = {"--timeout", "--fifo", "--lifo", "--batch",
                                            "--after",   "--max",  "--type", "--format",
-                                           "--all",     "--for",  "--count", "--simulate"};
+                                           "--all",     "--for",  "--count", "--simulate",
+                                           "--no-header", "--local", "--state", "--tail",
+                                           "--since", "--until", "--domain", "--number",
+                                           "--backup", "--retry-max", "--poll"};
     static const Command kCommands[] = {Command::Info, Command::Count, Command::Size,
                                         Command::List, Command::Clear, Command::Follow};
     for (Command command : kCommands) {

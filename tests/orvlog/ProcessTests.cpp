@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <regex>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <sstream>
 
 using namespace orvlogtest;
@@ -78,7 +84,7 @@ TEST(Process, AFailureSaysWhyAndExitsWithOne) {
     EXPECT_EQ("", r.out);
     EXPECT_TRUE(std::regex_match(
         r.err, std::regex("orvlog: Init failed with 0x80070057: OrvEventLog::Init - Bad "
-                          "Url:OrvEventLogImpl\\.cpp\\[[0-9]+\\]; \n")))
+                          "Url \\(at OrvEventLogImpl\\.cpp\\[[0-9]+\\]\\)\n")))
         << r.err;
 }
 
@@ -88,7 +94,7 @@ TEST(Process, FollowForASecond) {
     EXPECT_EQ(0, r.status);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(kHeader, r.out);
-    EXPECT_EQ("", r.err);
+    EXPECT_EQ("orvlog: last event 300\n", r.err);
 }
 
 TEST(Process, FollowSimulatedEvents) {
@@ -111,7 +117,7 @@ TEST(Process, FollowSimulatedEvents) {
     for (std::size_t i = 0; i < sequences.size(); ++i) {
         EXPECT_EQ(sequences.front() + i, sequences[i]);
     }
-    EXPECT_EQ("", r.err);
+    EXPECT_EQ("orvlog: last event " + std::to_string(sequences.back()) + "\n", r.err);
 }
 
 #ifndef _WIN32
@@ -123,7 +129,51 @@ TEST(Process, CtrlCEndsFollowCleanly) {
     const ProcessResult r = child.Wait(std::chrono::seconds(10));
     EXPECT_EQ(0, r.status);
     EXPECT_EQ(kHeader, r.out);
+    EXPECT_EQ("orvlog: last event 300\n", r.err);
+}
+
+// Through the shell, for its redirections and pipes.
+ProcessResult Shell(const std::string& command) {
+    return RunProcess("/bin/sh", {"-c", command}, std::chrono::seconds(30));
+}
+
+TEST(Process, AFullDeviceIsAFailure) {
+    for (const char* command : {"list", "count", "info"}) {
+        SCOPED_TRACE(command);
+        const ProcessResult r = Shell(kOrvlog + " " + kUrl + " " + command + " > /dev/full");
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ("orvlog: writing the output failed: No space left on device\n", r.err);
+    }
+    const ProcessResult r =
+        Shell(kOrvlog + " " + kUrl + " follow --simulate 50 --for 20 > /dev/full");
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(0u, r.err.find("orvlog: writing the output failed: No space left on device\n"))
+        << r.err;
+}
+
+TEST(Process, FollowEndsWhenTheReaderOfItsPipeGoes) {
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult r = Shell(kOrvlog + " " + kUrl +
+                                  " follow --simulate 10 --for 25 --no-header | head -1; "
+                                  "echo \"status ${PIPESTATUS:-}\"");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(2u, std::count(r.out.begin(), r.out.end(), '\n')) << r.out;
     EXPECT_EQ("", r.err);
+}
+
+TEST(Process, TwoRunsWithAStateFileListEachEventOnce) {
+    const std::string state = "/tmp/orvlog-state-" + std::to_string(getpid());
+    std::remove(state.c_str());
+    ProcessResult first = RunProcess(kOrvlog, {kUrl, "list", "--state", state, "--format",
+                                               "csv", "--no-header"});
+    EXPECT_EQ(0, first.status) << first.err;
+    EXPECT_EQ(300u, Lines(first.out).size());
+    // Each run is a new simulator with the same 300 events: nothing is new.
+    ProcessResult second = RunProcess(kOrvlog, {kUrl, "list", "--state", state});
+    EXPECT_EQ(0, second.status) << second.err;
+    EXPECT_EQ(kHeader, second.out);
+    std::remove(state.c_str());
 }
 #endif
 

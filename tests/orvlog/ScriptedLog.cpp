@@ -107,6 +107,16 @@ HRESULT ScriptedLog::Subscribe(std::shared_ptr<orvlog::Wakeup> wakeup, ULONG* co
     return S_OK;
 }
 
+HRESULT ScriptedLog::Rebind() {
+    calls.push_back("rebind");
+    subscriber.reset();
+    if (failingRebinds > 0) {
+        --failingRebinds;
+        return Fail(ControllerFailure("Init"));
+    }
+    return S_OK;
+}
+
 HRESULT ScriptedLog::Unsubscribe(ULONG cookie) {
     calls.push_back("unsubscribe " + std::to_string(cookie));
     if (failUnsubscribe) return Fail(*failUnsubscribe);

@@ -37,6 +37,8 @@ public:
     std::map<int, orvlog::Failure> failingReads;
     std::optional<orvlog::Failure> failSubscribe;
     std::optional<orvlog::Failure> failUnsubscribe;
+    // Rebind fails this many times before it succeeds.
+    int failingRebinds = 0;
 
     // What was asked, in order: "count", "size", "clear", "clear all",
     // "read FIFO 0 -1", "subscribe", "unsubscribe 7".
@@ -50,6 +52,8 @@ public:
                       std::vector<orvlog::LogEvent>* events) override;
     HRESULT Subscribe(std::shared_ptr<orvlog::Wakeup> wakeup, ULONG* cookie) override;
     HRESULT Unsubscribe(ULONG cookie) override;
+    // "rebind": the subscription of the old binding is gone.
+    HRESULT Rebind() override;
     const orvlog::Failure& LastFailure() const override { return failure_; }
 
 private:

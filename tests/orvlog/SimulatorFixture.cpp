@@ -98,7 +98,7 @@ OrvlogRun SimulatorTest::Orvlog(std::vector<std::string> args, bool errIsTermina
 std::vector<ULONG> JsonSequencesOf(const std::string& text) { return JsonSequences(text); }
 
 std::string WithoutLines(const std::string& text) {
-    static const std::regex kLocation("OrvEventLogImpl\\.cpp\\[[0-9]+\\]; ");
+    static const std::regex kLocation("OrvEventLogImpl\\.cpp\\[[0-9]+\\](; )?");
     return std::regex_replace(text, kLocation, "<at>");
 }
 

@@ -1,5 +1,7 @@
 #include "tools/orvlog/OrvlogComSource.h"
 
+#include "connection/OrvConnection.h"
+
 #include "tools/orvlog/OrvlogEventSink.h"
 #include "tools/orvlog/OrvlogReceivedRecords.h"
 
@@ -24,6 +26,17 @@ std::wstring CreationText(HRESULT hr) {
     return L"the OrvEventLog component could not be created";
 }
 
+std::wstring ConnectionNotRegisteredText() {
+    wchar_t clsid[40] = {};
+    StringFromGUID2(CLSID_OrvConnection, clsid, 40);
+    return L"the controller connection component " + std::wstring(clsid) +
+           L" is not registered: register the controller's connection component, or "
+           L"\"regsvr32 OrvControllerSim.dll\" for the controller simulator";
+}
+
+// How often a request waiting for its answer looks at the stop request.
+constexpr std::chrono::milliseconds kStopPoll(20);
+
 }  // namespace
 
 std::wstring ErrorTextOf(IOrvHelperBase* errors) {
@@ -32,8 +45,7 @@ std::wstring ErrorTextOf(IOrvHelperBase* errors) {
     return std::wstring(text.get(), text.Length());
 }
 
-HRESULT ComEventSource::Open(const std::wstring& url, ULONG timeoutMs,
-                             std::unique_ptr<ComEventSource>* source, Failure* failure) {
+HRESULT ComEventSource::Bind(const std::wstring& url, Binding* binding, Failure* failure) {
     OrvComPtr<IOrvEventLog> log;
     HRESULT hr = CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_IOrvEventLog, log.put_void());
@@ -57,20 +69,39 @@ HRESULT ComEventSource::Open(const std::wstring& url, ULONG timeoutMs,
     }
     hr = log->Init(bstrUrl.get());
     if (FAILED(hr)) {
-        *failure = Failure{"Init", hr, ErrorTextOf(errors.get())};
+        // The component's own text says only that it could not connect.
+        *failure = Failure{"Init", hr,
+                           hr == REGDB_E_CLASSNOTREG ? ConnectionNotRegisteredText()
+                                                     : ErrorTextOf(errors.get())};
         return hr;
     }
-    source->reset(new ComEventSource(std::move(log), std::move(subscribe), std::move(errors),
-                                     timeoutMs));
+    binding->log = std::move(log);
+    binding->subscribe = std::move(subscribe);
+    binding->errors = std::move(errors);
     return S_OK;
 }
 
-ComEventSource::ComEventSource(OrvComPtr<IOrvEventLog> log, OrvComPtr<IOrvSubscribe> subscribe,
-                               OrvComPtr<IOrvHelperBase> errors, ULONG timeoutMs)
-    : log_(std::move(log)),
-      subscribe_(std::move(subscribe)),
-      errors_(std::move(errors)),
-      timeoutMs_(timeoutMs) {}
+HRESULT ComEventSource::Open(const std::wstring& url, ULONG timeoutMs, const Wakeup* stop,
+                             std::unique_ptr<ComEventSource>* source, Failure* failure) {
+    std::unique_ptr<ComEventSource> opened(new ComEventSource(url, timeoutMs, stop));
+    const HRESULT hr = opened->Rebind();
+    if (FAILED(hr)) {
+        *failure = opened->failure_;
+        return hr;
+    }
+    *source = std::move(opened);
+    return S_OK;
+}
+
+HRESULT ComEventSource::Rebind() {
+    Binding binding;
+    const HRESULT hr = Bind(url_, &binding, &failure_);
+    if (FAILED(hr)) return hr;
+    log_ = std::move(binding.log);
+    subscribe_ = std::move(binding.subscribe);
+    errors_ = std::move(binding.errors);
+    return S_OK;
+}
 
 HRESULT ComEventSource::Fail(const char* operation, HRESULT hr) {
     return Fail(operation, hr, ErrorTextOf(errors_.get()));
@@ -107,7 +138,20 @@ HRESULT ComEventSource::Ask(const char* operation,
     const HRESULT hr = request(&in);
     if (FAILED(hr)) return Fail(operation, hr);
 
-    if (!callback->Wait(std::chrono::milliseconds(timeoutMs_) + kAnswerGrace)) {
+    // Waited for in slices, so that Ctrl-C is answered at once; a late
+    // answer then goes to the callback, which nobody reads any more.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(timeoutMs_) + kAnswerGrace;
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        if (stop_ && stop_->StopRequested()) {
+            return Fail(operation, E_ABORT, L"interrupted while waiting for the controller");
+        }
+        const auto left = deadline - std::chrono::steady_clock::now();
+        answered = callback->Wait(std::chrono::duration_cast<std::chrono::milliseconds>(
+            left < kStopPoll ? left : std::chrono::steady_clock::duration(kStopPoll)));
+    }
+    if (!answered) {
         return Fail(operation, HRESULT_FROM_WIN32(ERROR_TIMEOUT),
                     L"no answer from the controller within " + std::to_wstring(timeoutMs_) +
                         L" ms");

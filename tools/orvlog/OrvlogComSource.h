@@ -19,7 +19,9 @@ namespace orvlog {
 class ComEventSource final : public EventSource {
 public:
     // Creates an accessor and binds it to url. On failure *failure says why.
-    static HRESULT Open(const std::wstring& url, ULONG timeoutMs,
+    // A request waiting for its answer gives up when stop (may be null)
+    // asks orvlog to stop.
+    static HRESULT Open(const std::wstring& url, ULONG timeoutMs, const Wakeup* stop,
                         std::unique_ptr<ComEventSource>* source, Failure* failure);
 
     HRESULT CountEvents(LONG* count) override;
@@ -29,11 +31,18 @@ public:
                       std::vector<LogEvent>* events) override;
     HRESULT Subscribe(std::shared_ptr<Wakeup> wakeup, ULONG* cookie) override;
     HRESULT Unsubscribe(ULONG cookie) override;
+    HRESULT Rebind() override;
     const Failure& LastFailure() const override { return failure_; }
 
 private:
-    ComEventSource(OrvComPtr<IOrvEventLog> log, OrvComPtr<IOrvSubscribe> subscribe,
-                   OrvComPtr<IOrvHelperBase> errors, ULONG timeoutMs);
+    struct Binding {
+        OrvComPtr<IOrvEventLog> log;
+        OrvComPtr<IOrvSubscribe> subscribe;
+        OrvComPtr<IOrvHelperBase> errors;
+    };
+    ComEventSource(std::wstring url, ULONG timeoutMs, const Wakeup* stop)
+        : url_(std::move(url)), timeoutMs_(timeoutMs), stop_(stop) {}
+    static HRESULT Bind(const std::wstring& url, Binding* binding, Failure* failure);
 
     // Sends one asynchronous request (request gets the in-params) and waits
     // for its answer; fails with the component's error text when the call
@@ -45,10 +54,12 @@ private:
     HRESULT Fail(const char* operation, HRESULT hr, std::wstring text);
     OrvInParams SynchronousParams() const;
 
+    std::wstring url_;
+    ULONG timeoutMs_;
+    const Wakeup* stop_;
     OrvComPtr<IOrvEventLog> log_;
     OrvComPtr<IOrvSubscribe> subscribe_;
     OrvComPtr<IOrvHelperBase> errors_;
-    ULONG timeoutMs_;
     ULONG nextCallId_ = 1;
     Failure failure_;
 };

@@ -26,6 +26,9 @@ int RunCount(EventSource& source, Console& console);
 int RunSize(EventSource& source, Console& console);
 int RunClear(const Options& options, EventSource& source, Console& console);
 int RunList(const Options& options, EventSource& source, Console& console, Wakeup& wakeup);
+// clear --backup: the log into options.backupFile, checked; *saved events.
+int BackUpLog(const Options& options, EventSource& source, Console& console,
+              unsigned long long* saved);
 int RunFollow(const Options& options, EventSource& source, Console& console,
               const std::shared_ptr<Wakeup>& wakeup);
 

@@ -2,6 +2,8 @@
 // diagnostics go to a terminal (then list shows its progress there).
 #pragma once
 
+#include "tools/orvlog/OrvlogOutput.h"
+
 #include <ostream>
 
 namespace orvlog {
@@ -10,6 +12,16 @@ struct Console {
     std::ostream& out;
     std::ostream& err;
     bool errIsTerminal = false;
+    // Why out stopped taking output, when it can tell (the executable's
+    // standard output can); null: "the output could not be written".
+    const OutputFailure* outFailure = nullptr;
 };
+
+// Flushes out; false when anything written to it since it was made did not
+// go through.
+bool FlushOutput(Console& console);
+// The exit status of a command whose output failed, after saying why on
+// standard error (nothing when the reader of a pipe has gone).
+int OutputFailed(Console& console);
 
 }  // namespace orvlog

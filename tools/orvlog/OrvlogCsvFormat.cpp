@@ -3,6 +3,7 @@
 // arguments always in quotation marks, with inner ones doubled, so that an
 // empty string is told apart from no argument.
 #include "tools/orvlog/OrvlogFormat.h"
+#include "tools/orvlog/OrvlogNumberText.h"
 #include "tools/orvlog/OrvlogText.h"
 #include "tools/orvlog/OrvlogTime.h"
 
@@ -12,44 +13,51 @@ namespace {
 
 constexpr std::size_t kArgumentColumns = 5;
 
-std::string QuotedField(const std::wstring& text) {
-    std::string field = "\"";
-    for (char c : Utf8(text)) {
-        if (c == '"') field += '"';
-        field += c;
+void AppendQuotedField(std::string* out, const std::wstring& text) {
+    out->push_back('"');
+    const std::size_t start = out->size();
+    AppendUtf8(out, text.data(), text.size());
+    for (std::size_t i = start; i < out->size(); ++i) {
+        if ((*out)[i] == '"') out->insert(i++, 1, '"');
     }
-    return field + "\"";
+    out->push_back('"');
 }
 
-std::string ArgumentField(const EventArgument& argument) {
+void AppendArgumentField(std::string* out, const EventArgument& argument) {
     switch (argument.kind) {
-        case ElogFloat: return FloatText(argument.floatValue);
-        case ElogLong: return std::to_string(argument.longValue);
-        case ElogStr: return QuotedField(argument.text);
-        default: return {};
+        case ElogFloat: AppendFloat(out, argument.floatValue); break;
+        case ElogLong: AppendSigned(out, argument.longValue); break;
+        case ElogStr: AppendQuotedField(out, argument.text); break;
+        default: break;
     }
 }
 
 class CsvFormatter : public EventFormatter {
 public:
-    std::string Header() const override {
-        return "time,type,sequence,domain,number,arg1,arg2,arg3,arg4,arg5\n";
+    void AppendHeader(std::string* out) const override {
+        out->append("time,type,sequence,domain,number,arg1,arg2,arg3,arg4,arg5\n");
     }
 
-    std::string Event(const LogEvent& event) const override {
-        std::string row = IsoTimeUtc(event.time) + "," + TypeName(event.type) + "," +
-                          std::to_string(event.sequenceNumber) + "," +
-                          std::to_string(event.domain) + "," + std::to_string(event.number);
+    void AppendEvent(const LogEvent& event, std::string* out) const override {
+        AppendIsoTimeUtc(out, UnitsOf(event.time));
+        out->push_back(',');
+        out->append(TypeName(event.type));
+        out->push_back(',');
+        AppendUnsigned(out, event.sequenceNumber);
+        out->push_back(',');
+        AppendUnsigned(out, event.domain);
+        out->push_back(',');
+        AppendUnsigned(out, event.number);
         const std::size_t columns =
             event.arguments.size() > kArgumentColumns ? event.arguments.size() : kArgumentColumns;
         for (std::size_t i = 0; i < columns; ++i) {
-            row += ",";
-            if (i < event.arguments.size()) row += ArgumentField(event.arguments[i]);
+            out->push_back(',');
+            if (i < event.arguments.size()) AppendArgumentField(out, event.arguments[i]);
         }
-        return row + "\n";
+        out->push_back('\n');
     }
 
-    std::string GapLine(const Gap&) const override { return {}; }
+    void AppendGap(const Gap&, std::string*) const override {}
 };
 
 }  // namespace

@@ -21,8 +21,16 @@ struct Failure {
     std::wstring text;
 };
 
-// "orvlog: GetNumberOfEvents failed with 0x80004005: <text>"
+// "orvlog: GetNumberOfEvents failed with 0x80004005: <text> (at <where>)"
 std::string FailureMessage(const Failure& failure);
+
+// A component error text taken apart: what went wrong, and where the
+// component found it ("OrvEventLogImpl.cpp[151]"; empty when it says not).
+struct ErrorText {
+    std::string message;
+    std::string location;
+};
+ErrorText SplitLocation(const std::string& text);
 
 class EventSource {
 public:
@@ -41,6 +49,10 @@ public:
     // called.
     virtual HRESULT Subscribe(std::shared_ptr<Wakeup> wakeup, ULONG* cookie) = 0;
     virtual HRESULT Unsubscribe(ULONG cookie) = 0;
+    // Binds afresh, as if the log were opened again: for follow, after the
+    // connection to the controller was lost. The subscriptions of the old
+    // binding are gone.
+    virtual HRESULT Rebind() = 0;
 
     // The failure of the last call that did not succeed.
     virtual const Failure& LastFailure() const = 0;

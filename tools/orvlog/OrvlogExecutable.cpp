@@ -3,6 +3,7 @@
 // (the connection component calls back on its own threads), and natively
 // makes the component and the simulator available in-process.
 #include "tools/orvlog/OrvlogMain.h"
+#include "tools/orvlog/OrvlogOutput.h"
 #include "tools/orvlog/OrvlogStopSignal.h"
 #include "tools/orvlog/OrvlogText.h"
 
@@ -80,9 +81,13 @@ int main(int argc, char** argv) {
             return 1;
         }
 #endif
-        orvlog::Console console{std::cout, std::cerr, errIsTerminal};
+        // Fully buffered and binary; each command flushes where a reader
+        // should see its output, and checks that it went through.
+        orvlog::FileOutput output;
+        std::ostream out(&output);
+        orvlog::Console console{out, std::cerr, errIsTerminal, &output};
         status = orvlog::RunOrvlog(args, console, stopRequested);
-        std::cout.flush();
+        if (status == 0 && !orvlog::FlushOutput(console)) status = orvlog::OutputFailed(console);
     }
     CoUninitialize();
     return status;

@@ -1,20 +1,38 @@
 #include "tools/orvlog/OrvlogFormat.h"
 
-#include <charconv>
+#include "tools/orvlog/OrvlogNumberText.h"
 
 namespace orvlog {
 
-std::unique_ptr<EventFormatter> MakeTextFormatter();
+std::unique_ptr<EventFormatter> MakeTextFormatter(bool localTime);
 std::unique_ptr<EventFormatter> MakeJsonFormatter();
 std::unique_ptr<EventFormatter> MakeCsvFormatter();
 
-std::unique_ptr<EventFormatter> MakeFormatter(OutputFormat format) {
+std::unique_ptr<EventFormatter> MakeFormatter(OutputFormat format, bool localTime) {
     switch (format) {
         case OutputFormat::Json: return MakeJsonFormatter();
         case OutputFormat::Csv: return MakeCsvFormatter();
         case OutputFormat::Text: break;
     }
-    return MakeTextFormatter();
+    return MakeTextFormatter(localTime);
+}
+
+std::string EventFormatter::Header() const {
+    std::string text;
+    AppendHeader(&text);
+    return text;
+}
+
+std::string EventFormatter::Event(const LogEvent& event) const {
+    std::string text;
+    AppendEvent(event, &text);
+    return text;
+}
+
+std::string EventFormatter::GapLine(const Gap& gap) const {
+    std::string text;
+    AppendGap(gap, &text);
+    return text;
 }
 
 const char* TypeName(OrvElogType type) {
@@ -27,9 +45,9 @@ const char* TypeName(OrvElogType type) {
 }
 
 std::string FloatText(float value) {
-    char text[32];
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, r.ptr);
+    std::string text;
+    AppendFloat(&text, value);
+    return text;
 }
 
 }  // namespace orvlog

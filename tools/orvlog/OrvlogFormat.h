@@ -1,5 +1,7 @@
 // The three output formats of list and follow. Every line is complete in
-// itself, so that follow can print each event as it comes.
+// itself, so that follow can print each event as it comes. A formatter
+// appends to the caller's buffer: a batch is written into one buffer that
+// is reused from batch to batch, with no string made per field.
 #pragma once
 
 #include "tools/orvlog/OrvlogEvent.h"
@@ -14,16 +16,22 @@ namespace orvlog {
 class EventFormatter {
 public:
     virtual ~EventFormatter() = default;
-    // The line before the first event: the column titles; empty for json.
-    virtual std::string Header() const = 0;
+    // The line before the first event: the column titles; nothing for json.
+    virtual void AppendHeader(std::string* out) const = 0;
     // One event, newline included.
-    virtual std::string Event(const LogEvent& event) const = 0;
-    // A line that marks lost events among the events; empty where the
+    virtual void AppendEvent(const LogEvent& event, std::string* out) const = 0;
+    // A line that marks lost events among the events; nothing where the
     // format has no place for it (the message on standard error says it).
-    virtual std::string GapLine(const Gap& gap) const = 0;
+    virtual void AppendGap(const Gap& gap, std::string* out) const = 0;
+
+    std::string Header() const;
+    std::string Event(const LogEvent& event) const;
+    std::string GapLine(const Gap& gap) const;
 };
 
-std::unique_ptr<EventFormatter> MakeFormatter(OutputFormat format);
+// localTime: text shows the local time of this machine (--local); json and
+// csv keep UTC, which a program reads without knowing the zone.
+std::unique_ptr<EventFormatter> MakeFormatter(OutputFormat format, bool localTime = false);
 
 // Shared by the formats.
 // "error", "warning", "state", or "none" for a record without a known type:

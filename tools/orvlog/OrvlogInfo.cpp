@@ -1,6 +1,7 @@
 // The commands that answer with a number or a few: info, count, size, and
 // clear, which answers with what it cleared.
 #include "tools/orvlog/OrvlogCommands.h"
+#include "tools/orvlog/OrvlogStart.h"
 
 #include <cstdio>
 
@@ -8,16 +9,26 @@ namespace orvlog {
 
 namespace {
 
-// The sequence number of the first event in mode's order (the oldest for
-// FIFO, the newest for LIFO); none when the log is empty.
-HRESULT EndOfLog(EventSource& source, OrvEventLogRetrievalMode mode, std::optional<ULONG>* end) {
-    OrvRetrievalParams params = {};
-    params.mark = 0;  // FIFO: before the oldest; LIFO: from the newest
-    params.noOfElts = 1;
-    std::vector<LogEvent> events;
-    const HRESULT hr = source.ReadBatch(mode, &params, &events);
-    if (FAILED(hr)) return hr;
-    *end = events.empty() ? std::nullopt : std::optional<ULONG>(events.front().sequenceNumber);
+// How many times info reads the four figures before it gives up on two
+// reads in a row that agree.
+constexpr int kSnapshotReads = 5;
+
+struct Snapshot {
+    LONG count = 0;
+    LONG size = 0;
+    std::optional<ULONG> oldest;
+    std::optional<ULONG> newest;
+
+    bool operator==(const Snapshot& o) const {
+        return count == o.count && size == o.size && oldest == o.oldest && newest == o.newest;
+    }
+};
+
+HRESULT ReadSnapshot(EventSource& source, Snapshot* snapshot) {
+    HRESULT hr = source.CountEvents(&snapshot->count);
+    if (SUCCEEDED(hr)) hr = source.BufferSize(&snapshot->size);
+    if (SUCCEEDED(hr)) hr = EndOfLog(source, EventLogRetrievalMode_FIFO, &snapshot->oldest);
+    if (SUCCEEDED(hr)) hr = EndOfLog(source, EventLogRetrievalMode_LIFO, &snapshot->newest);
     return hr;
 }
 
@@ -38,53 +49,73 @@ std::string FillText(LONG count, LONG size) {
     return text;
 }
 
-// "/c1/EVENTLOGS/1" -> "c1". Init has accepted the URL, so it has the form
-// /CONTROLLER/EVENTLOGS/LOG.
+// "/c1/EVENTLOGS/1" -> "controller c1". Init has accepted the URL, so it
+// has the form /CONTROLLER/EVENTLOGS/LOG; the name may be empty.
 std::string ControllerOf(const std::string& url) {
     const std::size_t end = url.find('/', 1);
-    return url.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    const std::string name = url.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    return name.empty() ? "the controller with the empty name" : "controller " + name;
 }
 
 }  // namespace
 
 int RunInfo(const Options&, EventSource& source, Console& console) {
-    LONG count = 0;
-    LONG size = 0;
-    std::optional<ULONG> oldest;
-    std::optional<ULONG> newest;
-    if (FAILED(source.CountEvents(&count)) || FAILED(source.BufferSize(&size)) ||
-        FAILED(EndOfLog(source, EventLogRetrievalMode_FIFO, &oldest)) ||
-        FAILED(EndOfLog(source, EventLogRetrievalMode_LIFO, &newest))) {
-        return ReportFailure(console, source.LastFailure());
+    // Four requests are no snapshot of a log that changes meanwhile: they
+    // are read again until two reads in a row agree.
+    Snapshot previous;
+    Snapshot current;
+    bool agreed = false;
+    for (int read = 0; read < kSnapshotReads && !agreed; ++read) {
+        previous = current;
+        if (FAILED(ReadSnapshot(source, &current))) {
+            return ReportFailure(console, source.LastFailure());
+        }
+        agreed = read > 0 && current == previous;
     }
-    console.out << Line("events:", std::to_string(count))
-                << Line("buffer size:", std::to_string(size)) << Line("fill:", FillText(count, size))
-                << Line("oldest:", SequenceText(oldest)) << Line("newest:", SequenceText(newest));
-    return kExitSuccess;
+    if (!agreed) {
+        console.err << "orvlog: the log changed during each of " << kSnapshotReads
+                    << " reads; no consistent figures to show\n";
+        return kExitFailure;
+    }
+    console.out << Line("events:", std::to_string(current.count))
+                << Line("buffer size:", std::to_string(current.size))
+                << Line("fill:", FillText(current.count, current.size))
+                << Line("oldest:", SequenceText(current.oldest))
+                << Line("newest:", SequenceText(current.newest));
+    return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
 }
 
 int RunCount(EventSource& source, Console& console) {
     LONG count = 0;
     if (FAILED(source.CountEvents(&count))) return ReportFailure(console, source.LastFailure());
     console.out << count << "\n";
-    return kExitSuccess;
+    return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
 }
 
 int RunSize(EventSource& source, Console& console) {
     LONG size = 0;
     if (FAILED(source.BufferSize(&size))) return ReportFailure(console, source.LastFailure());
     console.out << size << "\n";
-    return kExitSuccess;
+    return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
 }
 
 int RunClear(const Options& options, EventSource& source, Console& console) {
+    unsigned long long saved = 0;
+    if (options.backupFile) {
+        const int status = BackUpLog(options, source, console, &saved);
+        if (status != kExitSuccess) return status;
+    }
     if (FAILED(source.Clear(options.allLogs))) return ReportFailure(console, source.LastFailure());
+    if (options.backupFile) {
+        console.out << "saved " << saved << (saved == 1 ? " event" : " events") << " to "
+                    << *options.backupFile << "\n";
+    }
     if (options.allLogs) {
-        console.out << "cleared every log of controller " << ControllerOf(options.url) << "\n";
+        console.out << "cleared every log of " << ControllerOf(options.url) << "\n";
     } else {
         console.out << "cleared " << options.url << "\n";
     }
-    return kExitSuccess;
+    return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
 }
 
 }  // namespace orvlog

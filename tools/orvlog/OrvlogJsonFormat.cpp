@@ -2,6 +2,7 @@
 // first event before the last one has been read, and a gap line can sit
 // exactly where the events went missing.
 #include "tools/orvlog/OrvlogFormat.h"
+#include "tools/orvlog/OrvlogNumberText.h"
 #include "tools/orvlog/OrvlogText.h"
 #include "tools/orvlog/OrvlogTime.h"
 
@@ -11,69 +12,90 @@ namespace orvlog {
 
 namespace {
 
-std::string JsonString(const std::wstring& text) {
-    std::wstring escaped;
-    escaped.reserve(text.size() + 2);
-    for (wchar_t c : text) {
-        switch (c) {
-            case L'"': escaped += L"\\\""; break;
-            case L'\\': escaped += L"\\\\"; break;
-            case L'\n': escaped += L"\\n"; break;
-            case L'\r': escaped += L"\\r"; break;
-            case L'\t': escaped += L"\\t"; break;
-            case L'\b': escaped += L"\\b"; break;
-            case L'\f': escaped += L"\\f"; break;
-            default:
-                if (c < 0x20) {
-                    wchar_t code[8];
-                    static const wchar_t kHex[] = L"0123456789abcdef";
-                    code[0] = L'\\';
-                    code[1] = L'u';
-                    code[2] = L'0';
-                    code[3] = L'0';
-                    code[4] = kHex[(c >> 4) & 0xF];
-                    code[5] = kHex[c & 0xF];
-                    escaped.append(code, 6);
-                } else {
-                    escaped += c;
-                }
+void AppendJsonString(std::string* out, const std::wstring& text) {
+    static const char kHex[] = "0123456789abcdef";
+    out->push_back('"');
+    const std::size_t start = out->size();
+    AppendUtf8(out, text.data(), text.size());
+    // UTF-8 keeps every byte below 0x80 as it was, so the escapes can be
+    // made on the bytes; most strings need none.
+    std::size_t i = start;
+    while (i < out->size()) {
+        const unsigned char c = static_cast<unsigned char>((*out)[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            ++i;
+            continue;
         }
+        char escape[6] = {'\\', 0, 0, 0, 0, 0};
+        std::size_t length = 2;
+        switch (c) {
+            case '"': escape[1] = '"'; break;
+            case '\\': escape[1] = '\\'; break;
+            case '\n': escape[1] = 'n'; break;
+            case '\r': escape[1] = 'r'; break;
+            case '\t': escape[1] = 't'; break;
+            case '\b': escape[1] = 'b'; break;
+            case '\f': escape[1] = 'f'; break;
+            default:
+                escape[1] = 'u';
+                escape[2] = '0';
+                escape[3] = '0';
+                escape[4] = kHex[(c >> 4) & 0xF];
+                escape[5] = kHex[c & 0xF];
+                length = 6;
+        }
+        out->replace(i, 1, escape, length);
+        i += length;
     }
-    return "\"" + Utf8(escaped) + "\"";
+    out->push_back('"');
 }
 
 // JSON has no infinities and no NaN; such an argument is null.
-std::string ArgumentValue(const EventArgument& argument) {
+void AppendArgument(std::string* out, const EventArgument& argument) {
     switch (argument.kind) {
         case ElogFloat:
-            return std::isfinite(argument.floatValue) ? FloatText(argument.floatValue) : "null";
-        case ElogLong: return std::to_string(argument.longValue);
-        case ElogStr: return JsonString(argument.text);
-        default: return "null";
+            if (std::isfinite(argument.floatValue)) {
+                AppendFloat(out, argument.floatValue);
+            } else {
+                out->append("null");
+            }
+            break;
+        case ElogLong: AppendSigned(out, argument.longValue); break;
+        case ElogStr: AppendJsonString(out, argument.text); break;
+        default: out->append("null"); break;
     }
 }
 
 class JsonFormatter : public EventFormatter {
 public:
-    std::string Header() const override { return {}; }
+    void AppendHeader(std::string*) const override {}
 
-    std::string Event(const LogEvent& event) const override {
-        std::string line = "{\"time\":\"" + IsoTimeUtc(event.time) + "\",\"type\":\"" +
-                           TypeName(event.type) +
-                           "\",\"sequence\":" + std::to_string(event.sequenceNumber) +
-                           ",\"domain\":" + std::to_string(event.domain) +
-                           ",\"number\":" + std::to_string(event.number) + ",\"arguments\":[";
+    void AppendEvent(const LogEvent& event, std::string* out) const override {
+        out->append("{\"time\":\"");
+        AppendIsoTimeUtc(out, UnitsOf(event.time));
+        out->append("\",\"type\":\"").append(TypeName(event.type));
+        out->append("\",\"sequence\":");
+        AppendUnsigned(out, event.sequenceNumber);
+        out->append(",\"domain\":");
+        AppendUnsigned(out, event.domain);
+        out->append(",\"number\":");
+        AppendUnsigned(out, event.number);
+        out->append(",\"arguments\":[");
         for (std::size_t i = 0; i < event.arguments.size(); ++i) {
-            if (i) line += ",";
-            line += ArgumentValue(event.arguments[i]);
+            if (i) out->push_back(',');
+            AppendArgument(out, event.arguments[i]);
         }
-        return line + "]}\n";
+        out->append("]}\n");
     }
 
-    std::string GapLine(const Gap& gap) const override {
-        return "{\"gap\":{\"lost\":" + std::to_string(gap.Lost()) +
-               ",\"first\":" + std::to_string(gap.Lowest()) +
-               ",\"last\":" + std::to_string(gap.Highest()) + "}}\n";
+    void AppendGap(const Gap& gap, std::string* out) const override {
+        out->append("{\"gap\":{\"lost\":");
+        AppendUnsigned(out, gap.Lost());
+        out->append(",\"first\":");
+        AppendUnsigned(out, gap.Lowest());
+        out->append(",\"last\":");
+        AppendUnsigned(out, gap.Highest());
+        out->append("}}\n");
     }
 };
 

@@ -1,19 +1,23 @@
 // list: the whole log, or the part after --after, batch by batch. The state
 // of the walk is the OrvRetrievalParams record that the component hands
 // back after each batch: its mark is the last event received, and passing
-// it again asks for the events after it.
+// it again asks for the events after it. The walk is bounded by the log as
+// it was when list started: oldest first it stops at the newest event of
+// then, so that a log that grows faster than it is read still ends; newest
+// first it reaches the oldest event of then, or says that it is gone.
 #include "tools/orvlog/OrvlogCommands.h"
 #include "tools/orvlog/OrvlogPrinter.h"
+#include "tools/orvlog/OrvlogStart.h"
 
 namespace orvlog {
 
 namespace {
 
-// With --max and no type filter, the last request asks only for what is
-// still wanted; a filter may drop any number of events, so then the batch
-// size stays.
+// With --max and no filter, the last request asks only for what is still
+// wanted; a filter may drop any number of events, so then the batch size
+// stays.
 LONG BatchSize(const Options& options, unsigned long long printed) {
-    if (options.batch == kOptimalBatch || !options.max || !options.types.PassesAll()) {
+    if (options.batch == kOptimalBatch || !options.max || !SelectsEverything(options)) {
         return options.batch;
     }
     const unsigned long long wanted = *options.max - printed;
@@ -24,19 +28,51 @@ LONG BatchSize(const Options& options, unsigned long long printed) {
 }  // namespace
 
 int RunList(const Options& options, EventSource& source, Console& console, Wakeup& wakeup) {
+    const bool fifo = options.mode == EventLogRetrievalMode_FIFO;
+    auto failed = [&]() {
+        if (wakeup.StopRequested()) {
+            console.err << "orvlog: interrupted\n";
+            return kExitInterrupted;
+        }
+        return ReportFailure(console, source.LastFailure());
+    };
+    // The other end of the log as it stands now: where the walk ends.
+    std::optional<ULONG> end;
+    if (FAILED(EndOfLog(source, fifo ? EventLogRetrievalMode_LIFO : EventLogRetrievalMode_FIFO,
+                        &end))) {
+        return failed();
+    }
+    std::optional<StateFile> state;
+    if (options.stateFile) state.emplace(*options.stateFile);
+    StartPoint start;
+    if (!GivenMark(options, state ? &*state : nullptr, fifo ? end : std::nullopt, console,
+                   &start)) {
+        return kExitFailure;
+    }
+    // Nothing is listed or changed when the state file cannot be written.
+    std::string why;
+    if (state && !state->Store(start.mark.value_or(0), &why)) {
+        console.err << "orvlog: " << why << "\n";
+        return kExitFailure;
+    }
+
     Progress progress(console.err, console.errIsTerminal);
-    EventPrinter printer(options, console, options.mode, options.after, options.max, &progress);
-    printer.Begin();
+    EventPrinter printer(options, console, options.mode,
+                         start.checkFirst ? start.mark : std::nullopt, options.max, &progress,
+                         state ? &*state : nullptr);
+    if (!printer.Begin()) return printer.Status();
 
     // Below sequence number 0 there is nothing; a LIFO mark of 0 would ask
-    // for the newest events instead.
-    const bool nothingToRead =
-        options.mode == EventLogRetrievalMode_LIFO && options.after && *options.after == 0;
+    // for the newest events instead. An empty log has nothing to walk.
+    const bool nothingToRead = !end || (!fifo && start.mark && *start.mark == 0) ||
+                               (fifo && start.mark && *start.mark >= *end);
 
     OrvRetrievalParams params = {};
-    params.mark = options.after.value_or(0);
+    params.mark = start.mark.value_or(0);
     unsigned long long read = 0;
     unsigned long batches = 0;
+    std::optional<ULONG> lastRead;  // newest first: the oldest event it got to
+    bool reachedEnd = nothingToRead;
     while (!nothingToRead) {
         if (wakeup.StopRequested()) {
             progress.Wipe();
@@ -47,19 +83,55 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
         std::vector<LogEvent> events;
         if (FAILED(source.ReadBatch(options.mode, &params, &events))) {
             progress.Wipe();
-            return ReportFailure(console, source.LastFailure());
+            return failed();
         }
         ++batches;
         read += events.size();
-        const bool wantMore = printer.Print(events);
+        if (fifo) {
+            // Events that arrived after the start are left to the next run.
+            std::size_t keep = 0;
+            while (keep < events.size() && events[keep].sequenceNumber <= *end) ++keep;
+            if (keep < events.size()) {
+                events.resize(keep);
+                reachedEnd = true;
+            }
+        }
+        if (!events.empty()) lastRead = events.back().sequenceNumber;
+        EventPrinter::Outcome outcome = printer.Print(events);
+        // The first event beyond the end came before the end itself: the
+        // events up to the end went while the log was read.
+        const std::optional<ULONG> position = printer.Position();
+        if (fifo && reachedEnd && outcome == EventPrinter::Outcome::More && position &&
+            *position < *end) {
+            outcome = printer.ReportGap(Gap{*position, *end + 1});
+        }
+        if (outcome == EventPrinter::Outcome::Failed) {
+            progress.Wipe();
+            return printer.Status();
+        }
         progress.BatchDone(read, batches);
-        if (!wantMore || params.bLast) break;
+        if (fifo && lastRead && *lastRead >= *end) reachedEnd = true;
+        if (outcome == EventPrinter::Outcome::LimitReached) break;
+        if (reachedEnd) break;
+        if (params.bLast) {
+            reachedEnd = true;
+            break;
+        }
         if (events.empty()) {
             // Asking again with the same mark would get the same answer.
             progress.Wipe();
             console.err << "orvlog: the controller sent an empty batch and announced more; the "
                            "listing is incomplete\n";
             return kExitFailure;
+        }
+    }
+    // Newest first, the walk should have come down to the oldest event of
+    // the start; what lies between went while it was read.
+    if (!fifo && reachedEnd && !printer.LimitReached() && end) {
+        if (lastRead && *lastRead > *end) {
+            if (printer.ReportGap(Gap{*lastRead, *end - 1}) == EventPrinter::Outcome::Failed) {
+                return printer.Status();
+            }
         }
     }
     progress.Finish(printer.Printed(), read, batches);

@@ -21,10 +21,11 @@ int RunOrvlog(const std::vector<std::string>& args, Console& console,
         case CommandLine::Kind::Run: break;
     }
 
+    const auto wakeup = std::make_shared<Wakeup>(stopRequested);
     std::unique_ptr<ComEventSource> source;
     Failure failure;
-    if (FAILED(ComEventSource::Open(Wide(line.options.url), line.options.timeoutMs, &source,
-                                    &failure))) {
+    if (FAILED(ComEventSource::Open(Wide(line.options.url), line.options.timeoutMs, wakeup.get(),
+                                    &source, &failure))) {
         return ReportFailure(console, failure);
     }
     // Bound first: a URL that the component refuses is reported as such.
@@ -33,7 +34,6 @@ int RunOrvlog(const std::vector<std::string>& args, Console& console,
         FAILED(simulated.Start(Wide(line.options.url), *line.options.simulateRate, &failure))) {
         return ReportFailure(console, failure);
     }
-    const auto wakeup = std::make_shared<Wakeup>(stopRequested);
     return RunCommand(line.options, *source, console, wakeup);
 }
 

@@ -10,7 +10,8 @@ constexpr unsigned kEveryCommand = Bit(Command::Info) | Bit(Command::Count) | Bi
 constexpr unsigned kReaders = Bit(Command::List) | Bit(Command::Follow);
 
 enum class OptionId {
-    Timeout, Fifo, Lifo, Batch, After, Max, Type, Format, All, For, Count, Simulate
+    Timeout, Fifo, Lifo, Batch, After, Max, Type, Format, All, For, Count, Simulate,
+    NoHeader, Local, State, Tail, Since, Until, Domain, Number, Backup, RetryMax, Poll
 };
 
 struct OptionDefinition {
@@ -28,7 +29,18 @@ const OptionDefinition kOptions[] = {
     {"--after", OptionId::After, true, kReaders},
     {"--max", OptionId::Max, true, Bit(Command::List)},
     {"--type", OptionId::Type, true, kReaders},
-    {"--format", OptionId::Format, true, kReaders},
+    {"--format", OptionId::Format, true, kReaders | Bit(Command::Clear)},
+    {"--no-header", OptionId::NoHeader, false, kReaders},
+    {"--local", OptionId::Local, false, kReaders},
+    {"--state", OptionId::State, true, kReaders},
+    {"--tail", OptionId::Tail, true, kReaders},
+    {"--since", OptionId::Since, true, kReaders},
+    {"--until", OptionId::Until, true, kReaders},
+    {"--domain", OptionId::Domain, true, kReaders},
+    {"--number", OptionId::Number, true, kReaders},
+    {"--backup", OptionId::Backup, true, Bit(Command::Clear)},
+    {"--retry-max", OptionId::RetryMax, true, Bit(Command::Follow)},
+    {"--poll", OptionId::Poll, true, Bit(Command::Follow)},
     {"--all", OptionId::All, false, Bit(Command::Clear)},
     {"--for", OptionId::For, true, Bit(Command::Follow)},
     {"--count", OptionId::Count, true, Bit(Command::Follow)},
@@ -84,7 +96,33 @@ CommandLine Usage(std::string error) {
     return line;
 }
 
-// The words of a --type list, each of error, warning and state.
+// A --domain or --number list: "7", "1,5,9", "10-20,30".
+bool ReadNumberSet(const std::string& text, NumberSet* set) {
+    NumberSet chosen;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::size_t dash = item.find('-');
+        unsigned long long low = 0;
+        unsigned long long high = 0;
+        if (dash == std::string::npos) {
+            if (!ReadUnsigned(item, 4294967295ull, &low)) return false;
+            high = low;
+        } else if (!ReadUnsigned(item.substr(0, dash), 4294967295ull, &low) ||
+                   !ReadUnsigned(item.substr(dash + 1), 4294967295ull, &high) || high < low) {
+            return false;
+        }
+        chosen.ranges.push_back({static_cast<ULONG>(low), static_cast<ULONG>(high)});
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    *set = std::move(chosen);
+    return true;
+}
+
+// The words of a --type list, each of error, warning, state and none.
 bool ReadTypeList(const std::string& text, TypeFilter* filter) {
     TypeFilter chosen{false, false, false, false};
     std::size_t start = 0;
@@ -98,6 +136,8 @@ bool ReadTypeList(const std::string& text, TypeFilter* filter) {
             chosen.warning = true;
         } else if (word == "state") {
             chosen.state = true;
+        } else if (word == "none") {
+            chosen.untyped = true;
         } else {
             return false;
         }
@@ -109,7 +149,7 @@ bool ReadTypeList(const std::string& text, TypeFilter* filter) {
 }
 
 // Checks one option's value and stores it; an empty result means success.
-std::string Apply(const GivenOption& given, Options* options) {
+std::string Apply(const GivenOption& given, TimeUnits now, Options* options) {
     const std::string& v = given.value;
     unsigned long long n = 0;
     switch (given.definition->id) {
@@ -150,7 +190,8 @@ std::string Apply(const GivenOption& given, Options* options) {
             return {};
         case OptionId::Type:
             if (!ReadTypeList(v, &options->types)) {
-                return "--type needs a comma-separated list of error, warning and state, not " +
+                return "--type needs a comma-separated list of error, warning, state and none, "
+                       "not " +
                        Quoted(v);
             }
             return {};
@@ -187,6 +228,58 @@ std::string Apply(const GivenOption& given, Options* options) {
             }
             options->simulateRate = static_cast<ULONG>(n);
             return {};
+        case OptionId::NoHeader:
+            options->header = false;
+            return {};
+        case OptionId::Local:
+            options->localTime = true;
+            return {};
+        case OptionId::State:
+            if (v.empty()) return "--state needs the name of a file";
+            options->stateFile = v;
+            return {};
+        case OptionId::Backup:
+            if (v.empty()) return "--backup needs the name of a file";
+            options->backupFile = v;
+            return {};
+        case OptionId::Tail:
+            if (!ReadUnsigned(v, 4294967295ull, &n) || n == 0) {
+                return "--tail needs a number from 1 to 4294967295, not " + Quoted(v);
+            }
+            options->tail = static_cast<ULONG>(n);
+            return {};
+        case OptionId::Since:
+        case OptionId::Until: {
+            TimeUnits bound = 0;
+            if (!ParseTimeBound(v, now, &bound)) {
+                return std::string(given.definition->name) +
+                       " needs a time such as 2024-05-01T08:00:00Z (UTC), 2024-05-01T10:00 "
+                       "(local time) or -2h (s, m, h, d before now), not " +
+                       Quoted(v);
+            }
+            (given.definition->id == OptionId::Since ? options->since : options->until) = bound;
+            return {};
+        }
+        case OptionId::Domain:
+        case OptionId::Number:
+            if (!ReadNumberSet(v, given.definition->id == OptionId::Domain ? &options->domains
+                                                                           : &options->numbers)) {
+                return std::string(given.definition->name) +
+                       " needs a comma-separated list of numbers and ranges from 0 to "
+                       "4294967295 (such as 1,5,10-20), not " +
+                       Quoted(v);
+            }
+            return {};
+        case OptionId::RetryMax:
+        case OptionId::Poll:
+            if (!ReadUnsigned(v, 86400ull, &n) || n == 0) {
+                return std::string(given.definition->name) +
+                       " needs a number of seconds from 1 to 86400, not " + Quoted(v);
+            }
+            (given.definition->id == OptionId::Poll ? options->pollSeconds
+                                                    : options->retryMaxSeconds) =
+                static_cast<ULONG>(n);
+            return {};
     }
     return "unhandled option " + std::string(given.definition->name);
 }
@@ -202,6 +295,29 @@ bool TypeFilter::Passes(OrvElogType type) const {
     }
 }
 
+bool NumberSet::Contains(ULONG value) const {
+    if (ranges.empty()) return true;
+    for (const Range& range : ranges) {
+        if (value >= range.low && value <= range.high) return true;
+    }
+    return false;
+}
+
+bool Selects(const Options& options, const LogEvent& event) {
+    if (!options.types.Passes(event.type)) return false;
+    if (options.since || options.until) {
+        const TimeUnits stamp = UnitsOf(event.time);
+        if (options.since && stamp < *options.since) return false;
+        if (options.until && stamp > *options.until) return false;
+    }
+    return options.domains.Contains(event.domain) && options.numbers.Contains(event.number);
+}
+
+bool SelectsEverything(const Options& options) {
+    return options.types.PassesAll() && !options.since && !options.until &&
+           options.domains.Everything() && options.numbers.Everything();
+}
+
 const char* CommandName(Command command) {
     for (const auto& entry : kCommands) {
         if (entry.command == command) return entry.name;
@@ -211,7 +327,47 @@ const char* CommandName(Command command) {
 
 namespace {
 
-CommandLine Parse(const std::vector<std::string>& args) {
+// Options that make no sense together; the first pair found is the complaint.
+std::string Conflicts(const std::vector<OptionId>& seen, const Options& options) {
+    auto given = [&](OptionId id) {
+        for (OptionId s : seen) {
+            if (s == id) return true;
+        }
+        return false;
+    };
+    static const struct {
+        OptionId a;
+        OptionId b;
+        const char* text;
+    } kExclusive[] = {
+        {OptionId::Fifo, OptionId::Lifo, "--fifo and --lifo exclude each other"},
+        {OptionId::Tail, OptionId::After, "--tail and --after exclude each other"},
+        {OptionId::Tail, OptionId::State, "--tail and --state exclude each other"},
+        {OptionId::Tail, OptionId::Lifo, "--tail lists in time order; it excludes --lifo"},
+        {OptionId::After, OptionId::State,
+         "--after and --state exclude each other: the state file holds where to start"},
+    };
+    for (const auto& pair : kExclusive) {
+        if (given(pair.a) && given(pair.b)) return pair.text;
+    }
+    if (options.command == Command::List && options.mode == EventLogRetrievalMode_LIFO &&
+        given(OptionId::State)) {
+        return "--state keeps the place of an oldest-first walk; it excludes --lifo";
+    }
+    if (options.command == Command::Clear && given(OptionId::Format) &&
+        !given(OptionId::Backup)) {
+        return "--format of clear is the format of --backup, which is missing";
+    }
+    if (!options.header && options.format == OutputFormat::Json) {
+        return "--no-header is for text and csv; json has no header";
+    }
+    if (options.localTime && options.format != OutputFormat::Text) {
+        return "--local is for the text format; json and csv always show UTC";
+    }
+    return {};
+}
+
+CommandLine Parse(const std::vector<std::string>& args, TimeUnits now) {
     std::vector<std::string> words;
     std::vector<GivenOption> given;
     bool help = false;
@@ -289,13 +445,17 @@ CommandLine Parse(const std::vector<std::string>& args) {
             if (id == option.definition->id) {
                 return Usage(std::string(option.definition->name) + " is given twice");
             }
-            const bool modes = (id == OptionId::Fifo && option.definition->id == OptionId::Lifo) ||
-                               (id == OptionId::Lifo && option.definition->id == OptionId::Fifo);
-            if (modes) return Usage("--fifo and --lifo exclude each other");
         }
         seen.push_back(option.definition->id);
-        std::string problem = Apply(option, &line.options);
+        if (std::string conflict = Conflicts(seen, line.options); !conflict.empty() &&
+            (option.definition->id == OptionId::Lifo || option.definition->id == OptionId::Fifo)) {
+            return Usage(std::move(conflict));
+        }
+        std::string problem = Apply(option, now, &line.options);
         if (!problem.empty()) return Usage(std::move(problem));
+    }
+    if (std::string conflict = Conflicts(seen, line.options); !conflict.empty()) {
+        return Usage(std::move(conflict));
     }
     return line;
 }
@@ -303,7 +463,11 @@ CommandLine Parse(const std::vector<std::string>& args) {
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-    CommandLine line = Parse(args);
+    return ParseCommandLine(args, CurrentUnits());
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args, TimeUnits now) {
+    CommandLine line = Parse(args, now);
     if (line.kind == CommandLine::Kind::UsageError) {
         for (const std::string& arg : args) {
             if (const auto command = FindCommand(arg)) {

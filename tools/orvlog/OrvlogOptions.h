@@ -3,6 +3,8 @@
 #pragma once
 
 #include "OrvEventLog.h"
+#include "tools/orvlog/OrvlogEvent.h"
+#include "tools/orvlog/OrvlogTime.h"
 
 #include <optional>
 #include <string>
@@ -26,10 +28,27 @@ struct TypeFilter {
     bool PassesAll() const { return error && warning && state && untyped; }
 };
 
+// The values of a --domain or --number list: single numbers and ranges.
+// Empty: every value.
+struct NumberSet {
+    struct Range {
+        ULONG low;
+        ULONG high;
+    };
+    std::vector<Range> ranges;
+
+    bool Contains(ULONG value) const;
+    bool Everything() const { return ranges.empty(); }
+};
+
 // Long enough for a slow controller, short enough that a dead one is noticed.
 constexpr ULONG kDefaultTimeoutMs = 10000;
 // The noOfElts value that lets the controller choose the batch size.
 constexpr LONG kOptimalBatch = -1;
+// follow: the longest wait between two attempts after a failure, and how
+// often it reads without being told of new events.
+constexpr ULONG kDefaultRetryMaxSeconds = 30;
+constexpr ULONG kDefaultPollSeconds = 5;
 
 struct Options {
     std::string url;
@@ -40,19 +59,35 @@ struct Options {
     LONG batch = kOptimalBatch;
     std::optional<ULONG> after;
     TypeFilter types;
+    std::optional<TimeUnits> since;  // events stamped at or after it
+    std::optional<TimeUnits> until;  // events stamped at or before it
+    NumberSet domains;
+    NumberSet numbers;
     OutputFormat format = OutputFormat::Text;
+    bool header = true;        // --no-header: false
+    bool localTime = false;    // --local
+    std::optional<std::string> stateFile;
+    std::optional<ULONG> tail;  // the newest N events first
     // list
     std::optional<ULONG> max;
     // clear
     bool allLogs = false;
+    std::optional<std::string> backupFile;
     // follow
     std::optional<ULONG> forSeconds;
     std::optional<ULONG> count;
+    ULONG retryMaxSeconds = kDefaultRetryMaxSeconds;
+    ULONG pollSeconds = kDefaultPollSeconds;
     // Events a second that the controller simulator is asked to post while
     // follow runs: for demonstrations, when the simulator is the
     // connection component.
     std::optional<ULONG> simulateRate;
 };
+
+// The client-side filters together: type, time, domain and number.
+bool Selects(const Options& options, const LogEvent& event);
+// True when no filter is given: every event read is printed.
+bool SelectsEverything(const Options& options);
 
 struct CommandLine {
     enum class Kind { Run, Help, UsageError };
@@ -64,8 +99,10 @@ struct CommandLine {
     std::string error;               // UsageError: what is wrong, one line
 };
 
-// args are the words after the program name, UTF-8.
+// args are the words after the program name, UTF-8. Relative times
+// ("--since -2h") count back from now.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+CommandLine ParseCommandLine(const std::vector<std::string>& args, TimeUnits now);
 
 // "info", "list", ...
 const char* CommandName(Command command);

@@ -1,37 +1,74 @@
 #include "tools/orvlog/OrvlogPrinter.h"
 
+#include "tools/orvlog/OrvlogCommands.h"
+
 namespace orvlog {
 
 EventPrinter::EventPrinter(const Options& options, Console& console, OrvEventLogRetrievalMode mode,
                            std::optional<ULONG> mark, std::optional<ULONG> limit,
-                           Progress* progress)
+                           Progress* progress, const StateFile* state)
     : options_(options),
       console_(console),
-      formatter_(MakeFormatter(options.format)),
+      formatter_(MakeFormatter(options.format, options.localTime)),
       tracker_(mode, mark),
       limit_(limit),
-      progress_(progress) {}
+      progress_(progress),
+      state_(state),
+      position_(mark) {}
 
-void EventPrinter::Begin() { console_.out << formatter_->Header(); }
+bool EventPrinter::Begin() {
+    if (options_.header) formatter_->AppendHeader(&buffer_);
+    return Flush() != Outcome::Failed;
+}
 
-bool EventPrinter::Print(const std::vector<LogEvent>& events) {
+EventPrinter::Outcome EventPrinter::Flush() {
+    if (!buffer_.empty()) {
+        console_.out.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
+    }
+    if (!FlushOutput(console_)) {
+        status_ = OutputFailed(console_);
+        return Outcome::Failed;
+    }
+    if (pending_ && pending_ != position_) {
+        std::string why;
+        if (state_ && !state_->Store(*pending_, &why)) {
+            console_.err << "orvlog: " << why << "\n";
+            console_.err.flush();
+            status_ = kExitFailure;
+            return Outcome::Failed;
+        }
+        position_ = pending_;
+    }
+    return LimitReached() ? Outcome::LimitReached : Outcome::More;
+}
+
+EventPrinter::Outcome EventPrinter::ReportGap(const Gap& gap) {
+    if (progress_) progress_->Wipe();
+    formatter_->AppendGap(gap, &buffer_);
+    console_.err << GapMessage(gap) << "\n";
+    console_.err.flush();
+    return Flush();
+}
+
+EventPrinter::Outcome EventPrinter::Print(const std::vector<LogEvent>& events) {
+    const bool everything = SelectsEverything(options_);
     for (const LogEvent& event : events) {
         if (LimitReached()) break;
-        // Every event read counts for the gap check, also one that the
-        // type filter then drops: a filtered event is not a lost one.
+        // Every event read counts for the gap check, also one that a filter
+        // then drops: a filtered event is not a lost one.
         if (const std::optional<Gap> gap = tracker_.See(event.sequenceNumber)) {
             if (progress_) progress_->Wipe();
-            console_.out << formatter_->GapLine(*gap);
-            console_.out.flush();
+            formatter_->AppendGap(*gap, &buffer_);
             console_.err << GapMessage(*gap) << "\n";
             console_.err.flush();
         }
-        if (!options_.types.Passes(event.type)) continue;
-        console_.out << formatter_->Event(event);
+        pending_ = event.sequenceNumber;
+        if (!everything && !Selects(options_, event)) continue;
+        formatter_->AppendEvent(event, &buffer_);
         ++printed_;
     }
-    console_.out.flush();
-    return !LimitReached();
+    return Flush();
 }
 
 }  // namespace orvlog

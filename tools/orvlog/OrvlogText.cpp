@@ -5,14 +5,41 @@
 
 namespace orvlog {
 
+void AppendUtf8(std::string* out, const wchar_t* text, std::size_t length) {
+    out->reserve(out->size() + length);
+    for (std::size_t i = 0; i < length; ++i) {
+        unsigned long c = static_cast<unsigned long>(text[i]) & 0xFFFFu;
+        if (c < 0x80) {
+            out->push_back(static_cast<char>(c));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            const unsigned long low =
+                i + 1 < length ? static_cast<unsigned long>(text[i + 1]) & 0xFFFFu : 0;
+            if (c <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            } else {
+                c = 0xFFFD;  // an unpaired surrogate
+            }
+        }
+        if (c < 0x800) {
+            out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        }
+        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
 std::string Utf8(const wchar_t* text, std::size_t length) {
-    if (length == 0) return {};
-    if (length > static_cast<std::size_t>(INT_MAX / 3)) length = INT_MAX / 3;
-    const int count = static_cast<int>(length);
-    const int needed = WideCharToMultiByte(CP_UTF8, 0, text, count, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0) return {};
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, count, &out[0], needed, nullptr, nullptr);
+    std::string out;
+    AppendUtf8(&out, text, length);
     return out;
 }
 

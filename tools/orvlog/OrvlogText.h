@@ -12,6 +12,8 @@ namespace orvlog {
 // unpaired surrogate becomes U+FFFD.
 std::string Utf8(const std::wstring& text);
 std::string Utf8(const wchar_t* text, std::size_t length);
+// The same, appended to out.
+void AppendUtf8(std::string* out, const wchar_t* text, std::size_t length);
 // UTF-8 as UTF-16; invalid bytes become U+FFFD.
 std::wstring Wide(const std::string& text);
 

@@ -1,4 +1,5 @@
-// Event time stamps as ISO 8601 text in UTC.
+// Event time stamps as ISO 8601 text, and the time bounds of --since and
+// --until read from it.
 #pragma once
 
 #include "platform/OrvPlatform.h"
@@ -7,10 +8,31 @@
 
 namespace orvlog {
 
+// A time as FILETIME counts it: 100 ns units since 1601-01-01 UTC.
+using TimeUnits = unsigned long long;
+constexpr TimeUnits kUnitsPerSecond = 10000000ull;
+
+inline TimeUnits UnitsOf(const FILETIME& time) {
+    return (static_cast<TimeUnits>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+// Now, in the same units.
+TimeUnits CurrentUnits();
+
 // "2001-09-09T01:46:40Z". A time stamp with a part of a second gets it as a
 // decimal fraction without trailing zeros ("...:40.25Z"). FILETIME counts
 // 100 ns units since 1601-01-01 and has no time zone; it is UTC by
 // convention, and the record parser stamps controller times so.
 std::string IsoTimeUtc(const FILETIME& time);
+void AppendIsoTimeUtc(std::string* out, TimeUnits time);
+// The same moment in the local time of this machine, with its offset from
+// UTC: "2001-09-09T03:46:40+02:00". Where the C library cannot say
+// (before 1970), UTC.
+void AppendIsoTimeLocal(std::string* out, TimeUnits time);
+
+// Reads a --since or --until value: ISO 8601 in UTC ("2024-05-01T08:00:00Z"),
+// with an offset ("...T08:00:00+02:00"), or in local time without either
+// ("2024-05-01T08:00", "2024-05-01 08:00:00", "2024-05-01" for midnight);
+// or relative to now: "-90s", "-30m", "-2h", "-7d". False for anything else.
+bool ParseTimeBound(const std::string& text, TimeUnits now, TimeUnits* time);
 
 }  // namespace orvlog

@@ -15,8 +15,19 @@ const char kReaderOptions[] =
     "  --batch N         ask for N events per request, or --batch optimal\n"
     "                    (default) to let the controller choose\n"
     "  --type LIST       only these types: a comma-separated list of error,\n"
-    "                    warning and state\n"
-    "  --format FORMAT   text (default), json (one object per line) or csv\n";
+    "                    warning, state and none\n"
+    "  --since TIME      only events stamped at or after TIME: ISO 8601 in UTC\n"
+    "                    (2024-05-01T08:00:00Z), local (2024-05-01T10:00) or\n"
+    "                    before now (-90s, -30m, -2h, -7d)\n"
+    "  --until TIME      only events stamped at or before TIME\n"
+    "  --domain LIST     only these domains: numbers and ranges (1,5,10-20)\n"
+    "  --number LIST     only these event numbers: numbers and ranges\n"
+    "  --format FORMAT   text (default), json (one object per line) or csv\n"
+    "  --no-header       no header row (text and csv)\n"
+    "  --local           text shows local time instead of UTC\n"
+    "  --state FILE      start after the sequence number in FILE and store\n"
+    "                    there the last one written out\n"
+    "  --tail N          the newest N events first, in time order\n";
 
 }  // namespace
 
@@ -39,7 +50,8 @@ std::string UsageText() {
            std::string(kCommonOptions) +
            "\n"
            "\"orvlog COMMAND --help\" describes the options of a command.\n"
-           "Exit status: 0 success, 1 failure, 2 bad usage.\n";
+           "Exit status: 0 success, 1 failure, 2 bad usage, 130 list interrupted,\n"
+           "141 the reader of the output went away.\n";
 }
 
 std::string CommandHelpText(Command command) {
@@ -70,45 +82,60 @@ std::string CommandHelpText(Command command) {
                    std::string(kCommonOptions);
         case Command::List:
             return "usage: orvlog URL list [--fifo | --lifo] [--batch N | --batch optimal]\n"
-                   "                       [--after SEQ] [--max N] [--type LIST]\n"
-                   "                       [--format text|json|csv] [--timeout MS]\n"
+                   "                       [--after SEQ | --state FILE | --tail N] [--max N]\n"
+                   "                       [--type LIST] [--since TIME] [--until TIME]\n"
+                   "                       [--domain LIST] [--number LIST] [--local]\n"
+                   "                       [--format text|json|csv] [--no-header] [--timeout MS]\n"
                    "\n"
                    "Lists the events of the log, reading them in batches. Events lost\n"
                    "to the ring buffer or to a clear while the log is read are reported\n"
                    "on standard error with their number.\n"
                    "\n"
                    "options:\n"
-                   "  --fifo            oldest first (default)\n"
+                   "  --fifo            oldest first (default); ends at the newest event\n"
+                   "                    that the log held when list started\n"
                    "  --lifo            newest first\n"
                    "  --after SEQ       start after sequence number SEQ: the events\n"
                    "                    above SEQ with --fifo, below SEQ with --lifo\n"
                    "  --max N           stop after N events have been listed\n" +
                    std::string(kReaderOptions) + std::string(kCommonOptions);
         case Command::Clear:
-            return "usage: orvlog URL clear [--all] [--timeout MS]\n"
+            return "usage: orvlog URL clear [--all] [--backup FILE [--format text|json|csv]]\n"
+                   "                        [--timeout MS]\n"
                    "\n"
                    "Clears the log. Sequence numbers are not reused: the next event\n"
                    "still gets the next number.\n"
                    "\n"
                    "options:\n"
-                   "  --all             clear every log of the controller\n" +
+                   "  --all             clear every log of the controller\n"
+                   "  --backup FILE     first save the whole log into FILE, on the disk;\n"
+                   "                    a backup that fails clears nothing\n"
+                   "  --format FORMAT   the format of the backup: text (default), json, csv\n" +
                    std::string(kCommonOptions);
         case Command::Follow:
-            return "usage: orvlog URL follow [--after SEQ] [--for SECONDS] [--count N]\n"
-                   "                         [--batch N | --batch optimal] [--type LIST]\n"
-                   "                         [--format text|json|csv] [--timeout MS]\n"
-                   "                         [--simulate RATE]\n"
+            return "usage: orvlog URL follow [--after SEQ | --state FILE | --tail N]\n"
+                   "                         [--for SECONDS] [--count N] [--retry-max SECONDS]\n"
+                   "                         [--poll SECONDS] [--batch N | --batch optimal]\n"
+                   "                         [--type LIST] [--since TIME] [--until TIME]\n"
+                   "                         [--domain LIST] [--number LIST] [--local]\n"
+                   "                         [--format text|json|csv] [--no-header]\n"
+                   "                         [--timeout MS] [--simulate RATE]\n"
                    "\n"
                    "Subscribes to new events of the controller, prints the events\n"
                    "after SEQ that the log holds (without --after: none, it starts at\n"
                    "the newest event), then every new event as it arrives, each\n"
-                   "exactly once. Ends on Ctrl-C, after --for seconds or after --count\n"
-                   "events, and unsubscribes.\n"
+                   "exactly once. A failed request is retried; what the log lost\n"
+                   "meanwhile is reported. Ends on Ctrl-C, after --for seconds or after\n"
+                   "--count events, unsubscribes, and says the last event it got to.\n"
                    "\n"
                    "options:\n"
                    "  --after SEQ       print the events above SEQ first\n"
                    "  --for SECONDS     stop after this many seconds\n"
-                   "  --count N         stop after N events have been printed\n" +
+                   "  --count N         stop after N events have been printed\n"
+                   "  --retry-max SECONDS  after a failure it tries again, waiting longer\n"
+                   "                    each time, at most this long (default 30)\n"
+                   "  --poll SECONDS    read also this often without a notification\n"
+                   "                    (default 5)\n" +
                    std::string(kReaderOptions) +
                    "  --simulate RATE   have the controller simulator post RATE events a\n"
                    "                    second into the log meanwhile (for demonstrations;\n"

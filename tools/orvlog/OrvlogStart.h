@@ -1,0 +1,35 @@
+// Where list and follow begin: the ends of the log as it stands when they
+// start, and the mark after which they read, from --after, --state, --tail
+// or the log itself. Both check a given mark against the newest event, so
+// that a mark that names no event yet is an error, not a silent nothing.
+#pragma once
+
+#include "tools/orvlog/OrvlogConsole.h"
+#include "tools/orvlog/OrvlogEventSource.h"
+#include "tools/orvlog/OrvlogOptions.h"
+#include "tools/orvlog/OrvlogStateFile.h"
+
+#include <optional>
+
+namespace orvlog {
+
+// The sequence number of the first event in mode's order (the oldest for
+// FIFO, the newest for LIFO); none when the log is empty.
+HRESULT EndOfLog(EventSource& source, OrvEventLogRetrievalMode mode, std::optional<ULONG>* end);
+
+struct StartPoint {
+    // The events after it are read; none: from the oldest (list) or the
+    // newest (follow) the log holds.
+    std::optional<ULONG> mark;
+    // Whether the first event must follow the mark (a gap before it is
+    // reported); not for --tail, which starts wherever the log starts.
+    bool checkFirst = true;
+};
+
+// The mark given on the command line or in the state file, checked against
+// newest (the newest event held now; none for an empty log). False after
+// the complaint has been written.
+bool GivenMark(const Options& options, const StateFile* state, std::optional<ULONG> newest,
+               Console& console, StartPoint* start);
+
+}  // namespace orvlog
