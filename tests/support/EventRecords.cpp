@@ -1,6 +1,37 @@
 #include "tests/support/EventRecords.h"
 
+#include <cstring>
+
 namespace orvtest {
+
+namespace {
+
+bool SameArgument(const ArgumentValue& a, const ArgumentValue& b) {
+    return a.kind == b.kind && std::memcmp(&a.real, &b.real, sizeof a.real) == 0 &&
+           a.integer == b.integer && a.text == b.text && a.nullText == b.nullText;
+}
+
+}  // namespace
+
+bool SameValues(const RecordValue& a, const RecordValue& b) {
+    if (a.type != b.type || a.id != b.id || a.number != b.number ||
+        a.sequenceNumber != b.sequenceNumber || a.time != b.time ||
+        a.arguments.size() != b.arguments.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.arguments.size(); ++i) {
+        if (!SameArgument(a.arguments[i], b.arguments[i])) return false;
+    }
+    return true;
+}
+
+bool SameValues(const std::vector<RecordValue>& a, const std::vector<RecordValue>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!SameValues(a[i], b[i])) return false;
+    }
+    return true;
+}
 
 RecordValue ValueOf(const OrvElogMsg& record) {
     RecordValue v;
