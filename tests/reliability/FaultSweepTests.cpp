@@ -55,17 +55,6 @@ bool IsUntouched(const OrvElogMsg& slot) {
     return true;
 }
 
-std::vector<RecordValue> RecordsOf(IEnumEvents* enumerator) {
-    std::vector<RecordValue> values;
-    OrvComPtr<IOrvEnumInternal> internal;
-    if (FAILED(enumerator->QueryInterface(IID_IOrvEnumInternal, internal.put_void()))) return values;
-    ULONG count = 0;
-    OrvElogMsg* records = nullptr;
-    internal->GetElems(&count, &records);
-    for (ULONG i = 0; i < count; ++i) values.push_back(orvtest::ValueOf(records[i]));
-    return values;
-}
-
 // Whole records, equal to the reference: a fault may fail a call, never
 // take anything away from a record that is handed out.
 ::testing::AssertionResult IsReferenceBatch(const std::vector<RecordValue>& got,
@@ -152,7 +141,7 @@ protected:
         OrvComPtr<IEnumEvents> e;
         EXPECT_EQ(S_OK, accessor->GetEnumEvents2(nullptr, mode, &p, e.put()));
         if (retrieval) *retrieval = p;
-        return e ? RecordsOf(e.get()) : std::vector<RecordValue>();
+        return e ? orvtest::InPlaceRecords(e.get()) : std::vector<RecordValue>();
     }
 
     // The simulator's reply to the reference FIFO request, as a client's
@@ -226,7 +215,7 @@ protected:
             EXPECT_TRUE(HasWholeErrorText(accessor.get()));
             if (hr == S_OK && (!rip || rip->callType == Sync)) {
                 ASSERT_TRUE(e);
-                EXPECT_TRUE(IsReferenceBatch(RecordsOf(e.get()), reference));
+                EXPECT_TRUE(IsReferenceBatch(orvtest::InPlaceRecords(e.get()), reference));
                 const std::wstring fault = orvcheck::EnumeratorFault(e.get(), kBatch);
                 EXPECT_TRUE(fault.empty()) << orvcheck::Printable(fault);
                 EXPECT_EQ(referenceRetrieval.mark, p.mark);
@@ -351,7 +340,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
         const HRESULT hr = t.Armed([&] { return accessor->UnpackEnumEvents(reply.get(), &p, e.put()); });
         if (hr == S_OK) {
             ASSERT_TRUE(e);
-            EXPECT_TRUE(IsReferenceBatch(RecordsOf(e.get()), referenceFifo));
+            EXPECT_TRUE(IsReferenceBatch(orvtest::InPlaceRecords(e.get()), referenceFifo));
             EXPECT_EQ(referenceFifoRetrieval.mark, p.mark);
         } else {
             // A record or the array that lost its memory, or the enumerator

@@ -1,5 +1,7 @@
 #include "tests/support/EventRecords.h"
 
+#include "OrvHolders.h"
+
 #include <cstring>
 
 namespace orvtest {
@@ -76,6 +78,17 @@ std::vector<RecordValue> DrainRecords(IEnumEvents* enumerator) {
         values.push_back(ValueOf(record));
         FreeRecordCopy(record);
     }
+    return values;
+}
+
+std::vector<RecordValue> InPlaceRecords(IEnumEvents* enumerator) {
+    std::vector<RecordValue> values;
+    OrvComPtr<IOrvEnumInternal> internal;
+    if (FAILED(enumerator->QueryInterface(IID_IOrvEnumInternal, internal.put_void()))) return values;
+    ULONG count = 0;
+    OrvElogMsg* records = nullptr;
+    internal->GetElems(&count, &records);
+    for (ULONG i = 0; records && i < count; ++i) values.push_back(ValueOf(records[i]));
     return values;
 }
 

@@ -39,5 +39,8 @@ RecordValue ValueOf(const OrvElogMsg& record);
 void FreeRecordCopy(OrvElogMsg& record);
 // RemNext one at a time to the end; every copy is freed.
 std::vector<RecordValue> DrainRecords(IEnumEvents* enumerator);
+// The enumerator's records where they stand, read through IOrvEnumInternal
+// whatever the position; empty when it has none or no such interface.
+std::vector<RecordValue> InPlaceRecords(IEnumEvents* enumerator);
 
 }  // namespace orvtest
