@@ -38,6 +38,8 @@ HRESULT _OrvCopyOrvElogMsg::copy(OrvElogMsg* to, const OrvElogMsg* from) {
     to->noArgs = noArgs;
     to->arguments = arguments;
 
+    // The entries behind a string that cannot be made are still zero, so
+    // destroying the half-made copy frees exactly what it made.
     for (ULONG i = 0; i < noArgs; ++i) {
         const OrvElogArgument& source = from->arguments[i];
         OrvElogArgument& target = arguments[i];
@@ -51,9 +53,15 @@ HRESULT _OrvCopyOrvElogMsg::copy(OrvElogMsg* to, const OrvElogMsg* from) {
                 std::memcpy(&target.theArg, &source.theArg, sizeof(LONG));
                 break;
             case ElogStr:
-                // Null when the source has none or the allocation fails: the
-                // client reads that as an empty text.
+                // A null source stays null. A string lost to a failed
+                // allocation would reach the client as an empty text that
+                // it cannot tell from a real one, so the copy fails instead.
                 target.theArg.argStr = SysAllocString(source.theArg.argStr);
+                if (!target.theArg.argStr && source.theArg.argStr) {
+                    destroy(to);
+                    init(to);
+                    return E_OUTOFMEMORY;
+                }
                 break;
             default:
                 break;

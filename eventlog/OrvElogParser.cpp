@@ -15,6 +15,7 @@
 // it. The finders themselves stay as they are for their own callers.
 #include "eventlog/COrvEventLog.h"
 #include "eventlog/OrvDecimal.h"
+#include "eventlog/OrvLostArguments.h"
 #include "eventlog/OrvValueScan.h"
 #include "eventlog/OrvWideText.h"
 #include "OrvHolders.h"
@@ -377,7 +378,7 @@ OrvElogArgument MakeArgument(OLECHAR kind, const OLECHAR* valueText, std::size_t
             argument.msgDef = ElogStr;
             // The string SysAllocString(valueText) makes, without counting
             // its characters again. A failed allocation leaves a null BSTR,
-            // the empty string.
+            // which marks the string as lost (see OrvLostArguments.h).
             argument.theArg.argStr = SysAllocStringLen(valueText, static_cast<UINT>(length));
             break;
     }
@@ -400,8 +401,20 @@ ULONG CountKinds(const OLECHAR* first, const OLECHAR* last) {
     return count;
 }
 
-OrvElogArgument* AllocateArguments(ULONG count) {
-    return static_cast<OrvElogArgument*>(CoTaskMemAlloc(count * sizeof(OrvElogArgument)));
+// Gives the record an array of count arguments, argument i made by
+// make(i). A record whose array cannot be had is marked as having lost its
+// arguments; the rest of it stands.
+template <class MakeArgumentAt>
+void StoreArguments(OrvElogMsg* msg, ULONG count, MakeArgumentAt make) {
+    OrvTaskMem<OrvElogArgument> arguments(
+        static_cast<OrvElogArgument*>(CoTaskMemAlloc(count * sizeof(OrvElogArgument))));
+    if (!arguments.get()) {
+        if (count > 0) OrvMarkArgumentsLost(msg, count);
+        return;
+    }
+    for (ULONG i = 0; i < count; ++i) arguments.get()[i] = make(i);
+    msg->noArgs = count;
+    msg->arguments = arguments.release();
 }
 
 void SetEmptyRecord(OrvElogMsg* msg) {
@@ -481,20 +494,13 @@ HRESULT COrvEventLog::ParseElogMsg(OrvElogMsg* pMsg, const OLECHAR* text) {
     if (!kinds.first) return S_OK;
     const ULONG count = CountKinds(kinds.first, kinds.last);
 
-    // A record whose arguments cannot be stored keeps none; the rest of it
-    // stands.
-    OrvTaskMem<OrvElogArgument> arguments(AllocateArguments(count));
-    if (!arguments.get()) return S_OK;
-
     // Without a list every argument gets an empty value text.
     ArgumentList list(record.Place(kParams));
     OLECHAR argumentText[kMaxArgumentLength + 1];
-    for (ULONG i = 0; i < count; ++i) {
+    StoreArguments(pMsg, count, [&](ULONG i) {
         const std::size_t length = list.TakeValue(argumentText, kMaxArgumentLength + 1);
-        arguments.get()[i] = MakeArgument(kinds.first[2 * i], argumentText, length);
-    }
-    pMsg->noArgs = count;
-    pMsg->arguments = arguments.release();
+        return MakeArgument(kinds.first[2 * i], argumentText, length);
+    });
     return S_OK;
 }
 
@@ -626,14 +632,9 @@ const OLECHAR* COrvEventLog::ParseWellFormedRecord(OrvElogMsg* msg, const OLECHA
     msg->number = static_cast<ULONG>(orv::SignedFromNumber(number));
     SetEventTime(msg, orv::UnsignedFromNumber(timeStamp));
     if (!kinds) return tab;
-    OrvTaskMem<OrvElogArgument> arguments(AllocateArguments(count));
-    if (!arguments.get()) return tab;
     // Each value is followed by its closing quotation mark, which ends a
     // number as the terminator of a copy would.
-    for (ULONG i = 0; i < count; ++i) {
-        arguments.get()[i] = MakeArgument(kinds[2 * i], values[i], lengths[i]);
-    }
-    msg->noArgs = count;
-    msg->arguments = arguments.release();
+    StoreArguments(msg, count,
+                   [&](ULONG i) { return MakeArgument(kinds[2 * i], values[i], lengths[i]); });
     return tab;
 }

@@ -4,6 +4,7 @@
 
 #include "enum/OrvEventEnum.h"
 #include "eventlog/CSmartStruct.h"
+#include "eventlog/OrvLostArguments.h"
 #include "eventlog/OrvRecordBatch.h"
 #include "eventlog/OrvWideText.h"
 #include "OrvHolders.h"
@@ -408,6 +409,11 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
         for (int i = 0; i < n; ++i) low |= static_cast<ULONG>(q[i]) - 10u;
         return (low & 0x80000000u) == 0;
     };
+    // A record that lost a string or its arguments to a failed allocation
+    // fails the reply once the reply itself is known to be sound: handed
+    // out, it would look like a whole record, and the retrieval would move
+    // on past the lost arguments.
+    bool lostArguments = false;
     for (const OLECHAR* start = p; *p; start = ++p) {
         OrvElogMsg* const slot = records.Slot(records.Parsed());
         // Nearly every record has the controller's own form and is read
@@ -430,6 +436,7 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
             ParseElogMsg(slot, recordText);
         }
         records.CountParsed();
+        lostArguments |= OrvRecordLostArguments(*slot);
         if (records.Parsed() > count) {
             return ReportError(E_FAIL, ORV_HERE,
                                L"UnpackEnumEvents - Mismatch in number of elements");
@@ -438,6 +445,7 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
     if (records.Parsed() != count) {
         return ReportError(E_FAIL, ORV_HERE, L"UnpackEnumEvents - Mismatch in number of elements");
     }
+    if (lostArguments) return ReportError(E_OUTOFMEMORY, ORV_HERE, L"");
 
     CComObject<OrvEventEnum>* enumerator = nullptr;
     HRESULT hr = OrvCreateEventEnum(&enumerator);

@@ -247,46 +247,68 @@ TEST_F(EventReply, RecordsAreReadInPlaceThroughTheInternalInterface) {
     EXPECT_EQ(5u, first[1].sequenceNumber);
 }
 
-// Any failure, the creation of the enumerator included, leaves the caller's
-// retrieval record as it was, so that a retry asks for the same batch.
-TEST_F(EventReply, EveryAllocationFailureLeavesTheRetrievalRecord) {
+// Every allocation of an unpacking is one the batch needs: whichever fails,
+// the creation of the enumerator included, the call fails with
+// E_OUTOFMEMORY and the message of its step, hands out nothing and leaves
+// the caller's retrieval record as it was, so that a retry asks for the same
+// batch. A record that lost a string or its arguments is never handed out
+// as if it were whole. Both ways of reading a record are taken: the
+// controller's own form, and the general parser for any other text.
+TEST_F(EventReply, EveryAllocationFailureFailsTheCallAndLeavesTheRetrievalRecord) {
     if (!fault::AllocationFaultsSupported()) GTEST_SKIP() << "allocation faults need the native build";
-    const std::wstring text = L"-NoMess,All 2,1\t" + kRecord1 + L"\t" + kRecord2 + L"\t";
-    BstrVariant reply(text);
-    fault::ResetAllocationCount();
-    ASSERT_EQ(S_OK, accessor->UnpackEnumEvents(reply.get(), &params, enumerator.put()));
-    const unsigned long allocations = fault::CountedAllocations();
-    enumerator.reset();
-    Unpack(L"no header");  // an error text exists from here on
-    const long bstrs = fault::LiveBstrs();
-    const long blocks = fault::LiveTaskMemoryBlocks();
-    int failures = 0;
-    for (unsigned long k = 1; k <= allocations; ++k) {
-        SCOPED_TRACE(k);
+    const std::wstring kNoEnumerator = L"UnpackEnumEvents. Could not create enumerator";
+    struct Case {
+        const char* form;
+        std::wstring text;
+        // The message of each allocation failing, in the order they are made.
+        std::vector<std::wstring> messages;
+    };
+    const Case cases[] = {
+        // The record array, the first record's arguments and its string,
+        // the enumerator.
+        {"the controller's form", L"-NoMess,All 2,1\t" + kRecord1 + L"\t" + kRecord2 + L"\t",
+         {L"", L"", L"", kNoEnumerator}},
+        // The record array; the first record's arguments and its two
+        // strings; the second's arguments and its empty string; the
+        // enumerator.
+        {"the general parser",
+         L"-NoMess,All 2,1\t-SQN 7 -paramType S L S -params \"a\" \"1\" \"b\"\t"
+         L"-SQN 1032 -paramType S -params \"\"\t",
+         {L"", L"", L"", L"", L"", L"", kNoEnumerator}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        BstrVariant reply(c.text);
         params = Seeded();
         fault::ResetAllocationCount();
-        fault::FailAllocationAfter(k);
-        IEnumEvents* out = nullptr;
-        const HRESULT hr = accessor->UnpackEnumEvents(reply.get(), &params, &out);
-        fault::FailAllocationAfter(0);
-        if (FAILED(hr)) {
-            ++failures;
+        ASSERT_EQ(S_OK, accessor->UnpackEnumEvents(reply.get(), &params, enumerator.put()));
+        ASSERT_EQ(c.messages.size(), fault::CountedAllocations());
+        const auto whole = DrainRecords(enumerator.get());
+        enumerator.reset();
+        Unpack(L"no header");  // an error text exists from here on
+        const long bstrs = fault::LiveBstrs();
+        const long blocks = fault::LiveTaskMemoryBlocks();
+        for (unsigned long k = 1; k <= c.messages.size(); ++k) {
+            SCOPED_TRACE(::testing::Message() << "allocation " << k << " fails");
+            params = Seeded();
+            IEnumEvents* out = reinterpret_cast<IEnumEvents*>(1);
+            fault::FailAllocationAfter(k);
+            const HRESULT hr = accessor->UnpackEnumEvents(reply.get(), &params, &out);
+            fault::FailAllocationAfter(0);
             EXPECT_EQ(E_OUTOFMEMORY, hr);
             EXPECT_EQ(nullptr, out);
             ExpectUntouched();
-        } else {
-            // A string or argument block that could not be had shortens a
-            // record; the batch itself still arrives whole.
-            EXPECT_EQ(1032u, params.mark);
-            ASSERT_NE(nullptr, out);
-            EXPECT_EQ(2u, DrainRecords(out).size());
-            out->Release();
+            EXPECT_TRUE(IsLocatedError(ErrorTextOf(accessor.get()), c.messages[k - 1], {true}));
+            EXPECT_EQ(bstrs, fault::LiveBstrs());
+            EXPECT_EQ(blocks, fault::LiveTaskMemoryBlocks());
+            if (out && out != reinterpret_cast<IEnumEvents*>(1)) out->Release();
         }
-        EXPECT_EQ(bstrs, fault::LiveBstrs());
-        EXPECT_EQ(blocks, fault::LiveTaskMemoryBlocks());
+        // The retry the client makes gives the whole batch.
+        params = Seeded();
+        ASSERT_EQ(S_OK, accessor->UnpackEnumEvents(reply.get(), &params, enumerator.put()));
+        EXPECT_TRUE(SameValues(whole, DrainRecords(enumerator.get())));
+        EXPECT_EQ(1032u, params.mark);
     }
-    // At least the record block and the enumerator itself can fail the call.
-    EXPECT_GE(failures, 2);
 }
 
 }  // namespace

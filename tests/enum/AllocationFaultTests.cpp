@@ -1,6 +1,6 @@
 // Allocation failures at every allocation of RemNext, Clone and a copying
 // Init: each gives its documented result, leaks nothing and hands out no
-// half-made record. Only the native build can make an allocation fail.
+// half-made record: a lost string or argument block fails the call. Only the native build can make an allocation fail.
 #include "EnumTestRecords.h"
 
 #include "framework/CAtlModule.h"
@@ -24,18 +24,17 @@ enum class Allocation {
 
 struct Planned {
     Allocation what;
-    std::size_t record;    // for the per-record allocations
-    std::size_t argument;  // for String
+    std::size_t record;  // for the per-record allocations
 };
 
 void PlanCopies(const std::vector<RecordShape>& shapes, std::vector<Planned>* plan) {
     for (std::size_t r = 0; r < shapes.size(); ++r) {
         plan->push_back({shapes[r].arguments.empty() ? Allocation::EmptyArguments
                                                     : Allocation::Arguments,
-                         r, 0});
+                         r});
         for (std::size_t a = 0; a < shapes[r].arguments.size(); ++a) {
             const ArgumentShape& arg = shapes[r].arguments[a];
-            if (arg.kind == ElogStr && !arg.nullText) plan->push_back({Allocation::String, r, a});
+            if (arg.kind == ElogStr && !arg.nullText) plan->push_back({Allocation::String, r});
         }
     }
 }
@@ -57,9 +56,8 @@ std::vector<RecordShape> MixedRecords() {
 }
 
 // What the records look like after a copy: cut at the NUL, unknown kinds
-// zeroed, and optionally one string lost to a failed allocation.
-std::vector<RecordShape> ExpectedCopies(const std::vector<RecordShape>& shapes,
-                                       const Planned* lostString = nullptr) {
+// zeroed.
+std::vector<RecordShape> ExpectedCopies(const std::vector<RecordShape>& shapes) {
     std::vector<RecordShape> expected = shapes;
     for (RecordShape& r : expected) {
         for (ArgumentShape& a : r.arguments) {
@@ -67,11 +65,16 @@ std::vector<RecordShape> ExpectedCopies(const std::vector<RecordShape>& shapes,
             if (a.kind != ElogStr && a.kind != ElogLong && a.kind != ElogFloat) a.integer = 0;
         }
     }
-    if (lostString) {
-        ArgumentShape& a = expected[lostString->record].arguments[lostString->argument];
-        a.text.clear();
-        a.nullText = true;
-    }
+    return expected;
+}
+
+// Only the zero-length block of a record without arguments may fail without
+// failing the copy: nothing is lost with it.
+bool LosesData(Allocation what) { return what != Allocation::EmptyArguments; }
+
+// The copies when the zero-length block of record `record` could not be had.
+std::vector<RecordShape> WithoutEmptyBlock(std::vector<RecordShape> expected, std::size_t record) {
+    expected[record].hasArgumentBlock = false;
     return expected;
 }
 
@@ -153,12 +156,13 @@ TEST_F(AllocationFaults, RemNext) {
         const HRESULT hr = e->RemNext(n, buffer.data(), &fetched);
         fault::FailAllocationAfter(0);
 
-        if (failing.what == Allocation::Arguments) {
+        if (LosesData(failing.what)) {
             EXPECT_EQ(E_OUTOFMEMORY, hr);
             EXPECT_EQ(0u, fetched);
             // Nothing half-made is left in the caller's buffer: up to the
-            // failed record every slot holds no arguments; behind it the
-            // buffer was not touched.
+            // failed record every slot holds no arguments, also the one
+            // whose string could not be made; behind it the buffer was not
+            // touched.
             for (std::size_t i = 0; i <= failing.record; ++i) {
                 EXPECT_EQ(0u, buffer[i].noArgs) << i;
                 EXPECT_EQ(nullptr, buffer[i].arguments) << i;
@@ -167,18 +171,12 @@ TEST_F(AllocationFaults, RemNext) {
             // Nothing was consumed: the next call delivers every record.
             EXPECT_EQ(ExpectedCopies(shapes), DrainAll(e.get()));
         } else {
-            // A record without arguments still copies without its block; a
-            // string that cannot be allocated is left null.
+            // A record without arguments still copies without its block.
             EXPECT_EQ(S_OK, hr);
             ASSERT_EQ(n, fetched);
             std::vector<RecordShape> got;
             for (ULONG i = 0; i < n; ++i) got.push_back(ShapeOf(buffer[i]));
-            std::vector<RecordShape> expected =
-                ExpectedCopies(shapes, failing.what == Allocation::String ? &failing : nullptr);
-            if (failing.what == Allocation::EmptyArguments) {
-                expected[failing.record].hasArgumentBlock = false;
-            }
-            EXPECT_EQ(expected, got);
+            EXPECT_EQ(WithoutEmptyBlock(ExpectedCopies(shapes), failing.record), got);
             for (ULONG i = 0; i < n; ++i) FreeCopy(buffer[i]);
             ExpectBackTo(before);
         }
@@ -187,7 +185,7 @@ TEST_F(AllocationFaults, RemNext) {
 
 TEST_F(AllocationFaults, Clone) {
     const std::vector<RecordShape> shapes = MixedRecords();
-    std::vector<Planned> plan = {{Allocation::Object, 0, 0}, {Allocation::Array, 0, 0}};
+    std::vector<Planned> plan = {{Allocation::Object, 0}, {Allocation::Array, 0}};
     PlanCopies(shapes, &plan);
 
     {
@@ -209,14 +207,11 @@ TEST_F(AllocationFaults, Clone) {
         const HRESULT hr = e->Clone(&clone);
         fault::FailAllocationAfter(0);
 
-        if (failing.what == Allocation::String || failing.what == Allocation::EmptyArguments) {
+        if (!LosesData(failing.what)) {
             ASSERT_EQ(S_OK, hr);
             OrvComPtr<IEnumEvents> owned = OrvComPtr<IEnumEvents>::Attach(clone);
-            std::vector<RecordShape> expected =
-                ExpectedCopies(shapes, failing.what == Allocation::String ? &failing : nullptr);
-            if (failing.what == Allocation::EmptyArguments) {
-                expected[failing.record].hasArgumentBlock = false;
-            }
+            const std::vector<RecordShape> expected =
+                WithoutEmptyBlock(ExpectedCopies(shapes), failing.record);
             EXPECT_EQ(expected, InPlaceShapes(owned.get()));
             // Same position as the source; what RemNext copies from there.
             EXPECT_EQ(From(1, WithBlocks(expected)), DrainAll(owned.get()));
@@ -234,7 +229,7 @@ TEST_F(AllocationFaults, Clone) {
 
 TEST_F(AllocationFaults, CopyingInit) {
     const std::vector<RecordShape> shapes = MixedRecords();
-    std::vector<Planned> plan = {{Allocation::Array, 0, 0}};
+    std::vector<Planned> plan = {{Allocation::Array, 0}};
     PlanCopies(shapes, &plan);
     RecordBlock source(shapes);
 
@@ -260,13 +255,10 @@ TEST_F(AllocationFaults, CopyingInit) {
         const HRESULT hr = object->Init(source.First(), source.End(), nullptr, 3);
         fault::FailAllocationAfter(0);
 
-        if (failing.what == Allocation::String || failing.what == Allocation::EmptyArguments) {
+        if (!LosesData(failing.what)) {
             ASSERT_EQ(S_OK, hr);
-            std::vector<RecordShape> expected =
-                ExpectedCopies(shapes, failing.what == Allocation::String ? &failing : nullptr);
-            if (failing.what == Allocation::EmptyArguments) {
-                expected[failing.record].hasArgumentBlock = false;
-            }
+            const std::vector<RecordShape> expected =
+                WithoutEmptyBlock(ExpectedCopies(shapes), failing.record);
             EXPECT_EQ(expected, InPlaceShapes(e.get()));
             EXPECT_EQ(WithBlocks(expected), DrainAll(e.get()));
             e.reset();

@@ -1,5 +1,6 @@
 // Failed allocations while a record is parsed: which allocations there are,
-// and that each one failing leaves a whole record and no leak.
+// and that each one failing leaves no leak and a record that shows what it
+// lost, so that the reply unpacking can refuse it.
 #include "platform/OrvAllocationFaults.h"
 #include "ParserTestSupport.h"
 
@@ -55,8 +56,10 @@ TEST_F(ParseFaults, EachAllocationFailing) {
         EXPECT_EQ(S_OK, p.hr);
         EXPECT_TRUE(HasFields(p, kRecordFields));
         if (k == 1) {
-            // The argument array: the record keeps no arguments at all.
-            EXPECT_TRUE(HasNoArgumentBlock(p));
+            // The argument array: the record keeps the number of arguments
+            // it named, with no array behind it.
+            EXPECT_EQ(5u, p.noArgs);
+            EXPECT_FALSE(p.hasArgumentBlock);
         } else {
             // The (k-1)-th string: that argument is a null BSTR.
             std::vector<Arg> expected = {S(L"one"), F(2.5f), S(L"three"), L(4), S(L"five")};
@@ -73,6 +76,7 @@ TEST_F(ParseFaults, EachAllocationFailing) {
     EXPECT_TRUE(HasArguments(p, {S(L"one"), F(2.5f), S(L"three"), L(4), S(L"five")}));
 }
 
+// A record that named no kinds loses nothing with its zero-length array.
 TEST_F(ParseFaults, ZeroLengthArrayFailing) {
     fault::FailAllocationAfter(1);
     const Parsed p = Parse(L"-SQN 3 -paramType q");

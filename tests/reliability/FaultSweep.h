@@ -1,6 +1,7 @@
 // The allocation-fault sweep: run an operation once counting the allocations
-// its own thread makes, then again once for every k, with the k-th of them
-// failing. Each trial prepares with faults off, arms only around the call
+// its own thread makes (task memory, BSTRs, COM objects and, natively,
+// plain new: FaultSweepOperatorNew.cpp), then again once for every k, with
+// the k-th of them failing. Each trial prepares with faults off, arms only around the call
 // under test, and checks with faults off again; the sweep then waits for
 // every string and task-memory block of the trial to be freed.
 #pragma once
@@ -19,7 +20,9 @@ class Trial {
 public:
     explicit Trial(unsigned long failAt) : failAt_(failAt) {}
 
-    // Runs call with the trial's fault armed.
+    // Runs call with the trial's fault armed. call is one call of an
+    // interface method: an exception out of it is a failure of the
+    // component (and goes on to the test framework as well).
     template <class Call>
     auto Armed(Call&& call) {
         orv::platform::ResetAllocationCount();
@@ -31,12 +34,16 @@ public:
                 orv::platform::FailAllocationAfter(0);
             }
         } disarm{this};
-        return call();
+        try {
+            return call();
+        } catch (...) {
+            ADD_FAILURE() << "an exception crossed an interface";
+            throw;
+        }
     }
 
     // 0 when nothing is made to fail (the counting run).
     unsigned long FailAt() const { return failAt_; }
-    bool Faulted() const { return failAt_ != 0; }
     // Allocations counted while armed, and whether the fault was reached.
     unsigned long Counted() const { return counted_; }
     bool Fired() const { return failAt_ != 0 && counted_ >= failAt_; }

@@ -1,8 +1,9 @@
 // Every allocation of every public operation made to fail in turn, against
 // the controller simulator: each run returns a documented HRESULT, frees
-// everything it allocated, leaves a whole error text, and hands out either
-// nothing or whole records and enumerators. Natively only; the real runtime
-// under Wine cannot be made to fail an allocation.
+// everything it allocated, leaves a whole error text, throws nothing, and
+// hands out either nothing or whole records and enumerators. Natively only:
+// under Wine the task allocator is failed through a spy instead
+// (MallocSpyTests.cpp), which reaches neither new nor our objects.
 #include "OrvHolders.h"
 #include "module/OrvEventLogExports.h"
 #include "module/OrvEventLogModule.h"
@@ -44,56 +45,26 @@ public:
     std::atomic<long> refs{1};
 };
 
-std::vector<RecordValue> RecordsOf(IEnumEvents* enumerator) {
-    std::vector<RecordValue> values;
-    OrvComPtr<IOrvEnumInternal> internal;
-    if (FAILED(enumerator->QueryInterface(IID_IOrvEnumInternal, internal.put_void()))) return values;
-    ULONG count = 0;
-    OrvElogMsg* records = nullptr;
-    internal->GetElems(&count, &records);
-    for (ULONG i = 0; i < count; ++i) values.push_back(orvtest::ValueOf(records[i]));
-    return values;
+// Whether a slot of the caller's array still holds the 0xA5 bytes it was
+// filled with.
+bool IsUntouched(const OrvElogMsg& slot) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&slot);
+    for (std::size_t i = 0; i < sizeof slot; ++i) {
+        if (bytes[i] != 0xA5) return false;
+    }
+    return true;
 }
 
-bool SameArgument(const orvtest::ArgumentValue& a, const orvtest::ArgumentValue& b) {
-    return a.kind == b.kind && std::memcmp(&a.real, &b.real, sizeof a.real) == 0 &&
-           a.integer == b.integer && a.text == b.text && a.nullText == b.nullText;
-}
-
-// got is the reference, or the reference less what a failed allocation
-// inside the parser takes away by design: a string argument's text (a null
-// string), or a record's whole argument array (no arguments, no block). A
-// faultless run must give the reference exactly.
+// Whole records, equal to the reference: a fault may fail a call, never
+// take anything away from a record that is handed out.
 ::testing::AssertionResult IsReferenceBatch(const std::vector<RecordValue>& got,
-                                            const std::vector<RecordValue>& reference,
-                                            bool faulted) {
+                                            const std::vector<RecordValue>& reference) {
     if (got.size() != reference.size()) {
         return ::testing::AssertionFailure() << got.size() << " records, not " << reference.size();
     }
     for (std::size_t i = 0; i < got.size(); ++i) {
-        const RecordValue& g = got[i];
-        const RecordValue& r = reference[i];
-        if (g.type != r.type || g.id != r.id || g.number != r.number ||
-            g.sequenceNumber != r.sequenceNumber || g.time != r.time) {
-            return ::testing::AssertionFailure() << "record " << i << " has other fields";
-        }
-        if (faulted && g.arguments.empty() && !g.hasArgumentBlock) continue;
-        // A copy always has a block, of length zero when there are no
-        // arguments; a parsed record has one only when it named kinds.
-        const bool blockMatters = !g.arguments.empty() || !r.arguments.empty();
-        if ((blockMatters && g.hasArgumentBlock != r.hasArgumentBlock) ||
-            g.arguments.size() != r.arguments.size()) {
-            return ::testing::AssertionFailure() << "record " << i << " has other arguments";
-        }
-        for (std::size_t a = 0; a < g.arguments.size(); ++a) {
-            orvtest::ArgumentValue expected = r.arguments[a];
-            if (faulted && g.arguments[a].kind == ElogStr && g.arguments[a].nullText) {
-                expected.text.clear();
-                expected.nullText = true;
-            }
-            if (!SameArgument(g.arguments[a], expected)) {
-                return ::testing::AssertionFailure() << "record " << i << " argument " << a << " differs";
-            }
+        if (!orvtest::SameValues(got[i], reference[i])) {
+            return ::testing::AssertionFailure() << "record " << i << " differs";
         }
     }
     return ::testing::AssertionSuccess();
@@ -145,8 +116,15 @@ protected:
         OrvBstr other = OrvBstr::Copy(kOtherLog);
         ASSERT_EQ(S_OK, accessor->Init(other.get()));
         referenceOtherFifo = Batch(accessor.get(), EventLogRetrievalMode_FIFO, nullptr);
-        ASSERT_FALSE(IsReferenceBatch(referenceOtherFifo, referenceFifo, false))
+        ASSERT_FALSE(IsReferenceBatch(referenceOtherFifo, referenceFifo))
             << "the two logs must tell apart";
+        // The strings are what a failed allocation could take from a
+        // record, so the batch must hold some.
+        std::size_t strings = 0;
+        for (const RecordValue& r : referenceFifo) {
+            for (const orvtest::ArgumentValue& a : r.arguments) strings += a.kind == ElogStr;
+        }
+        ASSERT_GE(strings, 1u) << "the reference batch has no string argument";
         referenceReply = DeliveredReply();
     }
 
@@ -163,7 +141,7 @@ protected:
         OrvComPtr<IEnumEvents> e;
         EXPECT_EQ(S_OK, accessor->GetEnumEvents2(nullptr, mode, &p, e.put()));
         if (retrieval) *retrieval = p;
-        return e ? RecordsOf(e.get()) : std::vector<RecordValue>();
+        return e ? orvtest::InPlaceRecords(e.get()) : std::vector<RecordValue>();
     }
 
     // The simulator's reply to the reference FIFO request, as a client's
@@ -237,7 +215,7 @@ protected:
             EXPECT_TRUE(HasWholeErrorText(accessor.get()));
             if (hr == S_OK && (!rip || rip->callType == Sync)) {
                 ASSERT_TRUE(e);
-                EXPECT_TRUE(IsReferenceBatch(RecordsOf(e.get()), reference, t.Faulted()));
+                EXPECT_TRUE(IsReferenceBatch(orvtest::InPlaceRecords(e.get()), reference));
                 const std::wstring fault = orvcheck::EnumeratorFault(e.get(), kBatch);
                 EXPECT_TRUE(fault.empty()) << orvcheck::Printable(fault);
                 EXPECT_EQ(referenceRetrieval.mark, p.mark);
@@ -278,7 +256,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
         // the next try.
         if (FAILED(hr)) { EXPECT_EQ(S_OK, accessor->Init(url.get())); }
         EXPECT_TRUE(IsReferenceBatch(Batch(accessor.get(), EventLogRetrievalMode_FIFO, nullptr),
-                                     referenceFifo, false));
+                                     referenceFifo));
     }, &figures);
 
     orvrel::SweepOperation("Init, moving to another log of the controller", [&](Trial& t) {
@@ -289,7 +267,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
         EXPECT_TRUE(HasWholeErrorText(accessor.get()));
         // The requests go to the new log, or still to the old one.
         EXPECT_TRUE(IsReferenceBatch(Batch(accessor.get(), EventLogRetrievalMode_FIFO, nullptr),
-                                     hr == S_OK ? referenceOtherFifo : referenceFifo, false));
+                                     hr == S_OK ? referenceOtherFifo : referenceFifo));
     }, &figures);
 
     // Scalar requests, synchronous with a callback and asynchronous.
@@ -360,15 +338,21 @@ TEST_F(FaultSweep, EveryPublicOperation) {
         const OrvRetrievalParams before = p;
         OrvComPtr<IEnumEvents> e;
         const HRESULT hr = t.Armed([&] { return accessor->UnpackEnumEvents(reply.get(), &p, e.put()); });
-        EXPECT_TRUE(HasWholeErrorText(accessor.get()));
         if (hr == S_OK) {
             ASSERT_TRUE(e);
-            EXPECT_TRUE(IsReferenceBatch(RecordsOf(e.get()), referenceFifo, t.Faulted()));
+            EXPECT_TRUE(IsReferenceBatch(orvtest::InPlaceRecords(e.get()), referenceFifo));
             EXPECT_EQ(referenceFifoRetrieval.mark, p.mark);
         } else {
+            // A record or the array that lost its memory, or the enumerator
+            // that could not be made.
             EXPECT_EQ(E_OUTOFMEMORY, hr);
             EXPECT_FALSE(e);
             EXPECT_EQ(0, std::memcmp(&before, &p, sizeof p));
+            const std::wstring text = orvcheck::ErrorTextOf(accessor.get());
+            EXPECT_TRUE(orvcheck::IsLocatedErrorText(text, L"", 1) ||
+                        orvcheck::IsLocatedErrorText(
+                            text, L"UnpackEnumEvents. Could not create enumerator", 1))
+                << orvcheck::Printable(text);
         }
     }, &figures);
 
@@ -602,14 +586,19 @@ TEST_F(FaultSweep, EveryEnumeratorMethod) {
                     orvtest::FreeRecordCopy(buffer[i]);
                 }
                 EXPECT_TRUE(IsReferenceBatch(got, std::vector<RecordValue>(referenceFifo.begin() + f.at,
-                                                                           referenceFifo.begin() + f.at + available),
-                                             t.Faulted()));
-                EXPECT_TRUE(IsReferenceBatch(walkFrom(e.get()), tail(f.at + available), false));
+                                                                           referenceFifo.begin() + f.at + available)));
+                EXPECT_TRUE(IsReferenceBatch(walkFrom(e.get()), tail(f.at + available)));
             } else {
-                // Nothing handed out, nothing consumed.
+                // Nothing handed out, nothing consumed: each slot holds no
+                // arguments, or is as the caller left it.
                 EXPECT_EQ(E_OUTOFMEMORY, hr);
                 EXPECT_EQ(0u, fetched);
-                EXPECT_TRUE(IsReferenceBatch(walkFrom(e.get()), tail(f.at), false));
+                for (ULONG i = 0; i < f.count; ++i) {
+                    EXPECT_TRUE(buffer[i].arguments == nullptr ? buffer[i].noArgs == 0
+                                                               : IsUntouched(buffer[i]))
+                        << "slot " << i << " holds something to free";
+                }
+                EXPECT_TRUE(IsReferenceBatch(walkFrom(e.get()), tail(f.at)));
             }
         }, &figures);
     }
@@ -626,13 +615,12 @@ TEST_F(FaultSweep, EveryEnumeratorMethod) {
             clone->Reset();
             clone->Skip(2);
             e.reset();  // the clone owns its own copy
-            // A string that could not be copied is a null string in the
-            // clone (by the copy rule), never a torn one.
-            EXPECT_TRUE(IsReferenceBatch(walkFrom(clone.get()), tail(2), t.Faulted()));
+            EXPECT_TRUE(IsReferenceBatch(walkFrom(clone.get()), tail(2)));
         } else {
+            // Nothing handed out; the source is as it was, position included.
             EXPECT_EQ(E_OUTOFMEMORY, hr);
             EXPECT_EQ(nullptr, raw);
-            EXPECT_TRUE(IsReferenceBatch(walkFrom(e.get()), tail(2), false));
+            EXPECT_TRUE(IsReferenceBatch(walkFrom(e.get()), tail(2)));
         }
     }, &figures);
 
@@ -665,7 +653,7 @@ TEST_F(FaultSweep, EveryEnumeratorMethod) {
             OrvComPtr<IEnumEvents> e = fresh(1);
             ASSERT_TRUE(e);
             EXPECT_EQ(S_OK, t.Armed([&] { return s.call(e.get()); }));
-            EXPECT_TRUE(IsReferenceBatch(walkFrom(e.get()), tail(s.positionAfter), false));
+            EXPECT_TRUE(IsReferenceBatch(walkFrom(e.get()), tail(s.positionAfter)));
         }, &figures);
     }
 

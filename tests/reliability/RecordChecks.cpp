@@ -107,7 +107,8 @@ std::wstring RecordFault(const OrvElogMsg& r) {
         if (kind != ElogFloat && kind != ElogLong && kind != ElogStr) {
             return L"argument " + Number(a) + L" has kind " + Number(static_cast<ULONG>(kind));
         }
-        if (kind != ElogStr || !arg.theArg.argStr) continue;
+        if (kind != ElogStr) continue;
+        if (!arg.theArg.argStr) return L"argument " + Number(a) + L" is a null string";
         const UINT n = SysStringLen(arg.theArg.argStr);
         if (n > kMaxArgumentChars) return L"argument " + Number(a) + L" has " + Number(n) + L" characters";
         for (UINT i = 0; i < n; ++i) {

@@ -16,9 +16,10 @@ constexpr UINT kMaxArgumentChars = 254;
 
 // Empty when the record is whole: at most five arguments, an argument block
 // whenever there are arguments, each argument of a known kind, each string
-// argument null (an allocation that failed) or a BSTR of at most 254
-// characters without a quotation mark, tab or NUL, and a type the parser can
-// give. Otherwise what is wrong.
+// argument a BSTR (never null: the parser makes an empty value an empty
+// string, and a string lost to a failed allocation fails the call) of at
+// most 254 characters without a quotation mark, tab or NUL, and a type the
+// parser can give. Otherwise what is wrong.
 std::wstring RecordFault(const OrvElogMsg& record);
 
 // Empty when the two records hold the same values (string arguments

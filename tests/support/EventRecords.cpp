@@ -1,6 +1,39 @@
 #include "tests/support/EventRecords.h"
 
+#include "OrvHolders.h"
+
+#include <cstring>
+
 namespace orvtest {
+
+namespace {
+
+bool SameArgument(const ArgumentValue& a, const ArgumentValue& b) {
+    return a.kind == b.kind && std::memcmp(&a.real, &b.real, sizeof a.real) == 0 &&
+           a.integer == b.integer && a.text == b.text && a.nullText == b.nullText;
+}
+
+}  // namespace
+
+bool SameValues(const RecordValue& a, const RecordValue& b) {
+    if (a.type != b.type || a.id != b.id || a.number != b.number ||
+        a.sequenceNumber != b.sequenceNumber || a.time != b.time ||
+        a.arguments.size() != b.arguments.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.arguments.size(); ++i) {
+        if (!SameArgument(a.arguments[i], b.arguments[i])) return false;
+    }
+    return true;
+}
+
+bool SameValues(const std::vector<RecordValue>& a, const std::vector<RecordValue>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!SameValues(a[i], b[i])) return false;
+    }
+    return true;
+}
 
 RecordValue ValueOf(const OrvElogMsg& record) {
     RecordValue v;
@@ -45,6 +78,17 @@ std::vector<RecordValue> DrainRecords(IEnumEvents* enumerator) {
         values.push_back(ValueOf(record));
         FreeRecordCopy(record);
     }
+    return values;
+}
+
+std::vector<RecordValue> InPlaceRecords(IEnumEvents* enumerator) {
+    std::vector<RecordValue> values;
+    OrvComPtr<IOrvEnumInternal> internal;
+    if (FAILED(enumerator->QueryInterface(IID_IOrvEnumInternal, internal.put_void()))) return values;
+    ULONG count = 0;
+    OrvElogMsg* records = nullptr;
+    internal->GetElems(&count, &records);
+    for (ULONG i = 0; records && i < count; ++i) values.push_back(ValueOf(records[i]));
     return values;
 }
 
