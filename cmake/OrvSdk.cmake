@@ -20,12 +20,13 @@ set(ORV_SDK_CMAKE_DIR lib/cmake/OrvEventLog)
 set(ORV_SDK_MANIFEST_DIR manifests)
 set(ORV_SDK_DOCS_DIR docs)
 
-install(FILES
-        $<TARGET_FILE:OrvEventLog>
-        $<TARGET_FILE:OrvControllerSim>
-        $<TARGET_FILE:orvlog>
-        "${ORV_EVENTLOG_TLB}"
-    DESTINATION ${ORV_SDK_BIN_DIR})
+# Programs and DLLs as targets, so that `cmake --install --strip` ships them
+# without their debugging information. The DLLs' import libraries are of no
+# use to a client, which creates the classes through COM.
+install(TARGETS OrvEventLog OrvControllerSim orvlog
+    RUNTIME DESTINATION ${ORV_SDK_BIN_DIR}
+    ARCHIVE DESTINATION ${ORV_SDK_LIB_DIR} COMPONENT ImportLibraries EXCLUDE_FROM_ALL)
+install(FILES "${ORV_EVENTLOG_TLB}" DESTINATION ${ORV_SDK_BIN_DIR})
 
 install(FILES
         "${PROJECT_SOURCE_DIR}/contract/OrvEventLog.h"

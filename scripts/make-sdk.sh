@@ -26,7 +26,7 @@ for preset in "${presets[@]}"; do
     [ -n "$version" ] || fail "$preset" "reading the version"
     name=OrvEventLog-$version-$preset
     rm -rf "${out:?}/$name" "$out/$name.zip"
-    cmake --install "build/$preset" --prefix "$out/$name" >/dev/null || fail "$preset" install
+    cmake --install "build/$preset" --strip --prefix "$out/$name" >/dev/null || fail "$preset" install
     (cd "$out" && cmake -E tar cf "$name.zip" --format=zip "$name") || fail "$preset" zip
     echo "==> sdk: $out/$name/ and $out/$name.zip"
 done

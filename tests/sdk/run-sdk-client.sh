@@ -28,7 +28,7 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" OA
 trap '"$ORV_WINESERVER" -k 2>/dev/null || true' EXIT
 
 echo "== install into $sdk"
-"$ORV_CMAKE" --install "$build" --prefix "$sdk" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
+"$ORV_CMAKE" --install "$build" --strip --prefix "$sdk" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
 
 echo "== client project (find_package)"
 cp -R "$here/client" "$work/client-src"
