@@ -48,7 +48,8 @@ private:
     BSTR text_ = nullptr;
 };
 
-// One VARIANT, cleared on destruction.
+// One VARIANT, cleared on destruction. put() clears the old value before
+// handing out its address, as OrvBstr::put() does.
 class OrvVariant {
 public:
     OrvVariant() { VariantInit(&value_); }
@@ -58,7 +59,10 @@ public:
 
     VARIANT* get() { return &value_; }
     const VARIANT* get() const { return &value_; }
-    VARIANT* operator&() { return &value_; }
+    VARIANT* put() {
+        VariantClear(&value_);
+        return &value_;
+    }
     void Clear() { VariantClear(&value_); }
 
 private:

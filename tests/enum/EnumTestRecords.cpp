@@ -216,8 +216,8 @@ std::vector<OrvElogMsg> GarbageBuffer(std::size_t n) {
 
 CAtlModule& TestModule() {
     static std::optional<CAtlModule> own;
-    if (!_pAtlModule) own.emplace();
-    return *_pAtlModule;
+    if (!g_pOrvModule) own.emplace();
+    return *g_pOrvModule;
 }
 
 namespace {
