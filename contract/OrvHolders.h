@@ -7,6 +7,8 @@
 #include <objbase.h>
 #include <oleauto.h>
 
+#include "OrvEventLog.h"
+
 #include <utility>
 
 // One BSTR. put() frees the old string before handing out its address, so a
@@ -135,3 +137,14 @@ public:
 private:
     T* p_ = nullptr;
 };
+
+// Frees what one event record owns: each string argument (a BSTR), then the
+// argument block (task memory). A record that IEnumEvents::RemNext handed
+// out is freed so. The record's fields keep their values.
+inline void OrvFreeElogMsgContents(OrvElogMsg& record) {
+    if (!record.arguments) return;
+    for (ULONG i = 0; i < record.noArgs; ++i) {
+        if (record.arguments[i].msgDef == ElogStr) SysFreeString(record.arguments[i].theArg.argStr);
+    }
+    CoTaskMemFree(record.arguments);
+}
