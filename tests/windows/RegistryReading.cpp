@@ -13,8 +13,8 @@ namespace {
 
 class OpenKey {
 public:
-    explicit OpenKey(const std::wstring& path) {
-        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) {
+    explicit OpenKey(const std::wstring& path, HKEY root = HKEY_CLASSES_ROOT) {
+        if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) {
             key_ = nullptr;
         }
     }
@@ -31,8 +31,9 @@ private:
 
 }  // namespace
 
-std::wstring ReadStringValue(const std::wstring& key, const wchar_t* name, LONG* status) {
-    OpenKey open(key);
+std::wstring ReadStringValue(const std::wstring& key, const wchar_t* name, LONG* status,
+                             HKEY root) {
+    OpenKey open(key, root);
     if (!open.get()) {
         *status = ERROR_FILE_NOT_FOUND;
         return L"";

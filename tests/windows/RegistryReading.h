@@ -14,7 +14,8 @@ namespace orvtest {
 // ERROR_SUCCESS, the registry's error (ERROR_FILE_NOT_FOUND for a missing key
 // or value), or ERROR_INVALID_DATA when the value is not a REG_SZ whose
 // stored bytes are one string with its terminator.
-std::wstring ReadStringValue(const std::wstring& key, const wchar_t* name, LONG* status);
+std::wstring ReadStringValue(const std::wstring& key, const wchar_t* name, LONG* status,
+                             HKEY root = HKEY_CLASSES_ROOT);
 // The same (name empty: the default value); nullopt when the key or the
 // value is missing, and a test failure besides when it is no proper string.
 std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name = L"");
