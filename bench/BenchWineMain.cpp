@@ -15,6 +15,7 @@
 #include "connection/OrvConnection.h"
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
+#include "platform/OrvBoundedFormat.h"
 #include "simulator/IOrvSimControl.h"
 
 #include <algorithm>
@@ -136,7 +137,10 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
     std::vector<OrvElogMsg> copies(kBatch);
     for (ULONG mark : marks) {
         OLECHAR text[80];
-        wsprintfW(text, L"-GTSeqNo %lu -MaxNoMess %ld -Mode FIFO", mark, kBatch);
+        if (orv::FormatBounded(text, 80, L"-GTSeqNo %lu -MaxNoMess %ld -Mode FIFO", mark,
+                               kBatch) < 0) {
+            return E_FAIL;
+        }
         OrvBstr args = OrvBstr::Copy(text);
         OrvOutParams reply = {};
         VariantInit(&reply.data);

@@ -43,7 +43,7 @@ private:
 
 class ParserSameness : public ::testing::Test {
 protected:
-    COrvEventLog* parser() const { return static_cast<COrvEventLog*>(accessor.get()); }
+    COrvEventLogProbe* parser() const { return static_cast<COrvEventLogProbe*>(accessor.get()); }
 
     void ExpectSameParse(const std::wstring& text) {
         const std::wstring difference = CompareRecordParse(parser(), text);

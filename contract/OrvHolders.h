@@ -7,6 +7,8 @@
 #include <objbase.h>
 #include <oleauto.h>
 
+#include "OrvEventLog.h"
+
 #include <utility>
 
 // One BSTR. put() frees the old string before handing out its address, so a
@@ -48,7 +50,8 @@ private:
     BSTR text_ = nullptr;
 };
 
-// One VARIANT, cleared on destruction.
+// One VARIANT, cleared on destruction. put() clears the old value before
+// handing out its address, as OrvBstr::put() does.
 class OrvVariant {
 public:
     OrvVariant() { VariantInit(&value_); }
@@ -58,7 +61,10 @@ public:
 
     VARIANT* get() { return &value_; }
     const VARIANT* get() const { return &value_; }
-    VARIANT* operator&() { return &value_; }
+    VARIANT* put() {
+        VariantClear(&value_);
+        return &value_;
+    }
     void Clear() { VariantClear(&value_); }
 
 private:
@@ -131,3 +137,14 @@ public:
 private:
     T* p_ = nullptr;
 };
+
+// Frees what one event record owns: each string argument (a BSTR), then the
+// argument block (task memory). A record that IEnumEvents::RemNext handed
+// out is freed so. The record's fields keep their values.
+inline void OrvFreeElogMsgContents(OrvElogMsg& record) {
+    if (!record.arguments) return;
+    for (ULONG i = 0; i < record.noArgs; ++i) {
+        if (record.arguments[i].msgDef == ElogStr) SysFreeString(record.arguments[i].theArg.argStr);
+    }
+    CoTaskMemFree(record.arguments);
+}

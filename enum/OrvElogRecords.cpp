@@ -1,7 +1,7 @@
 #include "enum/OrvElogRecords.h"
 
 #include "enum/OrvElementArray.h"
-#include "enum/OrvElogArgumentKind.h"
+#include "OrvHolders.h"
 
 OrvElogMsg* OrvAllocateRecords(std::size_t count) {
     return OrvAllocateElementArray<OrvElogMsg>(count);
@@ -9,11 +9,4 @@ OrvElogMsg* OrvAllocateRecords(std::size_t count) {
 
 void OrvFreeRecords(OrvElogMsg* block) { OrvFreeElementArray(block); }
 
-void OrvDestroyRecord(OrvElogMsg& record) {
-    if (!record.arguments) return;
-    for (ULONG i = 0; i < record.noArgs; ++i) {
-        OrvElogArgument& argument = record.arguments[i];
-        if (OrvArgumentKind(argument) == ElogStr) SysFreeString(argument.theArg.argStr);
-    }
-    CoTaskMemFree(record.arguments);
-}
+void OrvDestroyRecord(OrvElogMsg& record) { OrvFreeElogMsgContents(record); }

@@ -8,6 +8,7 @@
 #include "enum/OrvEnumImpl.h"
 #include "framework/CComObject.h"
 #include "framework/CComObjectRoot.h"
+#include "framework/OrvCreator.h"
 #include "framework/OrvInterfaceTable.h"
 #include "OrvEventLog.h"
 
@@ -46,24 +47,16 @@ OrvEnumImpl<Base, piid, T, CopyPolicy, ComparePolicy, FilterPolicy>::Clone(Base*
     using Object = CComObject<
         OrvEnum<Base, piid, T, CopyPolicy, ComparePolicy, FilterPolicy, CComMultiThreadModel>>;
     if (!ppenum) return E_POINTER;
-    *ppenum = nullptr;
-
-    Object* clone = nullptr;
-    HRESULT hr = Object::CreateInstance(&clone);
-    if (FAILED(hr)) return hr;
-
     // A copying enumerator may be the copy of records whose owner it keeps
     // alive through this one; an adopting one passes its own keeper on.
     IUnknown* keeper = (flags_ & kCopied) ? static_cast<Base*>(this) : keeper_.get();
-    hr = clone->Init(first_, end_, keeper, kCopyAndOwn);
-    if (SUCCEEDED(hr)) {
-        OrvEnumImpl& copy = *clone;
-        copy.position_ = copy.first_ + (position_ - first_);
-        hr = clone->QueryInterface(*piid, reinterpret_cast<void**>(ppenum));
-    }
-    if (FAILED(hr)) {
-        *ppenum = nullptr;
-        delete clone;
-    }
-    return hr;
+    return OrvCreateInitialisedInstance<Object>(
+        *piid, reinterpret_cast<void**>(ppenum), [&](Object& clone) {
+            const HRESULT hr = clone.Init(first_, end_, keeper, kCopyAndOwn);
+            if (SUCCEEDED(hr)) {
+                OrvEnumImpl& copy = clone;
+                copy.position_ = copy.first_ + (position_ - first_);
+            }
+            return hr;
+        });
 }

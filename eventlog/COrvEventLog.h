@@ -11,6 +11,7 @@
 #include "framework/OrvCriticalSection.h"
 #include "framework/OrvInterfaceTable.h"
 #include "OrvEventLog.h"
+#include "OrvHolders.h"
 
 #include <atomic>
 #include <cstddef>
@@ -21,8 +22,7 @@ class COrvEventLog : public CComObjectRootEx<CComMultiThreadModel>,
                      public IOrvEventLog,
                      public IOrvSubscribe {
 public:
-    COrvEventLog();
-    ~COrvEventLog();
+    COrvEventLog() = default;
 
     HRESULT _InternalQueryInterface(REFIID iid, void** ppv) {
         const OrvInterfaceEntry table[] = {
@@ -54,6 +54,7 @@ public:
                                         ULONG* cookie) override;
     HRESULT STDMETHODCALLTYPE Unsubscribe(OrvInParams* prin, ULONG dw) override;
 
+protected:
     // The event-record parser and its key finders. Each finder writes at most
     // capacity characters into value, the terminator included.
     virtual HRESULT ParseElogMsg(OrvElogMsg* pMsg, const OLECHAR* text);
@@ -64,25 +65,27 @@ public:
     virtual HRESULT FindPlainValue(const OLECHAR* text, const OLECHAR* key, OLECHAR* value,
                                    std::size_t capacity);
 
-    // Error reporting; each records where the failure was detected.
+private:
+    // Error reporting; each records where the failure was detected. The
+    // failure sites call them through eventlog/OrvErrorReporting.h.
     HRESULT ReportError(HRESULT hr, const char* path, int line, const OLECHAR* format, ...);
     HRESULT CheckControllerError(OrvOutParams* reply, const char* path, int line);
     void ReportHelperError(const char* path, int line);
     void AppendErrorLocation(const char* path, int line);
     static const char* SourceFileName(const char* path);
+    // The location suffix, "<file>[<line>]; ", widened; returns its length.
+    static UINT FormatLocation(const char* path, int line, bool withColon, OLECHAR* out,
+                               UINT capacity);
 
     // Binding rules.
     static bool IsEventLogUrl(const OLECHAR* url);
     static bool IsSameController(const OLECHAR* newUrl, const OLECHAR* boundUrl);
-    HRESULT ConnectToController(BSTR url, IOrvHelper** ppHelper);
+    HRESULT ConnectToController(BSTR url, OrvComPtr<IOrvHelper>* helper);
 
     // Hands a failure to the client's callback, if the call names one.
     HRESULT NotifyCallback(OrvInParams* rip, HRESULT hr);
 
-private:
-    // The steps of the request cycle that every request shares: sending one
-    // request (its failures are reported and handed to the callback) and the
-    // synchronous endings.
+    // The steps of the request cycle that the requests share.
     // The callback and binding checks that open every request but the
     // retrievals; a failure has been reported (and notified) when returned.
     HRESULT CheckRequest(OrvInParams* rip, const OLECHAR* unboundMessage);
@@ -90,8 +93,11 @@ private:
     // null out-pointer.
     HRESULT RequestCount(OrvInParams* rip, LONG* pNoOfEvents, const OLECHAR* item,
                          const OLECHAR* unboundMessage, HRESULT nullOutResult);
+    // Sends one request; its failures are reported and handed to the
+    // callback.
     HRESULT ExecuteRequest(OrvInParams* rip, CSmartStruct& reply, const OLECHAR* verb,
                            BSTR requestUrl, const OLECHAR* item, const OLECHAR* args);
+    // The endings of a request without and with a count in its reply.
     HRESULT FinishWithoutReply(OrvInParams* rip, CSmartStruct& reply);
     HRESULT FinishWithCount(OrvInParams* rip, CSmartStruct& reply, LONG* pNoOfEvents);
 
@@ -102,12 +108,10 @@ private:
     static const OLECHAR* ParseWellFormedRecord(OrvElogMsg* pMsg, const OLECHAR* text,
                                                 const OLECHAR* end);
 
-    // The location suffix, "<file>[<line>]; ", widened; returns its length.
-    static UINT FormatLocation(const char* path, int line, bool withColon, OLECHAR* out,
-                               UINT capacity);
-
     OrvBoundUrl url;
-    IOrvHelper* pHelper = nullptr;
+    // Stored before bInitialized is published, so that a request that sees
+    // the binding also sees its helper.
+    OrvComPtr<IOrvHelper> pHelper;
     std::atomic<bool> bInitialized{false};
     // Serialises Init against itself; requests never take it.
     OrvCriticalSection bindLock;

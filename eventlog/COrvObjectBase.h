@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/OrvCriticalSection.h"
+#include "OrvHolders.h"
 #include "platform/OrvPlatform.h"
 
 class COrvObjectBase {
@@ -10,7 +11,7 @@ public:
     COrvObjectBase();
     COrvObjectBase(const COrvObjectBase&) = delete;
     COrvObjectBase& operator=(const COrvObjectBase&) = delete;
-    ~COrvObjectBase();
+    ~COrvObjectBase() = default;
 
     // A new copy of the error text through pErrorText (null before the first
     // failure).
@@ -28,6 +29,6 @@ protected:
     // Appends to the current text; keeps it unchanged when that fails.
     bool AppendErrorText(const OLECHAR* tail, UINT tailLength);
 
-    BSTR errorText = nullptr;
+    OrvBstr errorText;
     OrvCriticalSection errorLock;
 };

@@ -6,16 +6,18 @@
 // the client binds to, and a reader always sees one whole URL.
 #pragma once
 
+#include "OrvHolders.h"
 #include "platform/OrvPlatform.h"
 
 #include <atomic>
+#include <vector>
 
 class OrvBoundUrl {
 public:
     OrvBoundUrl() = default;
     OrvBoundUrl(const OrvBoundUrl&) = delete;
     OrvBoundUrl& operator=(const OrvBoundUrl&) = delete;
-    ~OrvBoundUrl();
+    ~OrvBoundUrl() = default;
 
     // The URL of the last successful binding, or null.
     BSTR Current() const { return current_.load(std::memory_order_acquire); }
@@ -25,11 +27,8 @@ public:
     HRESULT Bind(const OLECHAR* url);
 
 private:
-    struct Kept {
-        BSTR text;
-        Kept* next;
-    };
-
     std::atomic<BSTR> current_{nullptr};
-    Kept* kept_ = nullptr;
+    // Every string ever bound; growing the vector moves the holders, never
+    // the strings that readers may hold.
+    std::vector<OrvBstr> kept_;
 };

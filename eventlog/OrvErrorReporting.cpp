@@ -2,15 +2,15 @@
 // helper's own text, followed by where the failure was detected.
 #include "eventlog/COrvEventLog.h"
 
+#include "eventlog/OrvBufferCapacities.h"
 #include "OrvHolders.h"
+#include "platform/OrvBoundedFormat.h"
 
 #include <cstdarg>
 
 namespace {
 
-// The platform's wide formatter writes at most this many characters.
-constexpr UINT kMessageCapacity = 1024;
-constexpr UINT kLocationCapacity = 300;
+constexpr UINT kLocationCapacity = static_cast<UINT>(orv::kLocationCapacity);
 
 const OLECHAR kNoControllerText[] = L"Controller error, no errinfo available; ";
 
@@ -37,21 +37,25 @@ UINT COrvEventLog::FormatLocation(const char* path, int line, bool withColon, OL
     OLECHAR file[MAX_PATH];
     if (MultiByteToWideChar(CP_ACP, 0, SourceFileName(path), -1, file, MAX_PATH) == 0) file[0] = 0;
     // The file name is cut to fit, so that the suffix never outgrows its
-    // buffer whatever the name; the rest of it takes at most 16 characters.
-    const UINT room = capacity - 16 < MAX_PATH ? capacity - 16 : MAX_PATH;
+    // buffer whatever the name: the rest of it is never longer than its
+    // frame.
+    const UINT frame = static_cast<UINT>(orv::kLocationFrame);
+    const UINT room = capacity - frame < MAX_PATH ? capacity - frame : MAX_PATH;
     file[room - 1] = 0;
-    if (wsprintfW(out, withColon ? L":%ls[%d]; " : L"%ls[%d]; ", file, line) < 0) out[0] = 0;
+    if (orv::FormatBounded(out, capacity, withColon ? L":%ls[%d]; " : L"%ls[%d]; ", file, line) <
+        0) {
+        out[0] = 0;
+    }
     return static_cast<UINT>(lstrlenW(out));
 }
 
 HRESULT COrvEventLog::ReportError(HRESULT hr, const char* path, int line, const OLECHAR* format,
                                   ...) {
-    OLECHAR message[kMessageCapacity];
+    OLECHAR message[orv::kMessageCapacity];
     va_list args;
     va_start(args, format);
-    // The formatter reports one character more than it stored when the
-    // message fills its buffer; the stored text is what counts.
-    if (wvsprintfW(message, format, args) < 0) message[0] = 0;
+    // A message longer than its buffer is kept as far as it fits.
+    orv::FormatBoundedV(message, orv::kMessageCapacity, format, args);
     va_end(args);
     OLECHAR location[kLocationCapacity];
     const UINT locationLength = FormatLocation(path, line, true, location, kLocationCapacity);
@@ -79,9 +83,8 @@ void COrvEventLog::ReportHelperError(const char* path, int line) {
     OrvComPtr<IOrvBase> helperBase;
     if (pHelper) pHelper->QueryInterface(IID_IOrvBase, helperBase.put_void());
     auto guard = errorLock.Lock();
-    SysFreeString(errorText);
-    errorText = nullptr;
-    if (helperBase) helperBase->GetLastErrorInfo(&errorText);
+    errorText.reset();
+    if (helperBase) helperBase->GetLastErrorInfo(errorText.put());
     AppendErrorText(location, locationLength);
 }
 

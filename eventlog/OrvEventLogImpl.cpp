@@ -3,59 +3,49 @@
 #include "eventlog/COrvEventLog.h"
 
 #include "enum/OrvEventEnum.h"
+#include "eventlog/OrvBufferCapacities.h"
 #include "eventlog/CSmartStruct.h"
+#include "eventlog/OrvErrorReporting.h"
 #include "eventlog/OrvLostArguments.h"
 #include "eventlog/OrvRecordBatch.h"
 #include "eventlog/OrvWideText.h"
 #include "OrvHolders.h"
+#include "framework/OrvCreator.h"
 #include "framework/OrvResult.h"
+#include "platform/OrvBoundedFormat.h"
 
 #include <cstring>
-
-#define ORV_HERE __FILE__, __LINE__
-
-COrvEventLog::COrvEventLog() = default;
-
-COrvEventLog::~COrvEventLog() {
-    // Subscriptions the client left open stay with the helper.
-    if (pHelper) pHelper->Release();
-}
 
 // ---------------------------------------------------------------------------
 // Binding
 
 HRESULT STDMETHODCALLTYPE COrvEventLog::Init(BSTR newUrl) {
-    if (!IsEventLogUrl(newUrl)) {
-        return ReportError(E_INVALIDARG, ORV_HERE, L"OrvEventLog::Init - Bad Url");
-    }
+    ORV_RETURN_HR_MSG_IF(E_INVALIDARG, !IsEventLogUrl(newUrl), L"OrvEventLog::Init - Bad Url");
     auto guard = bindLock.Lock();
     if (bInitialized.load(std::memory_order_acquire)) {
-        if (!IsSameController(newUrl, url.Current())) {
-            return ReportError(E_INVALIDARG, ORV_HERE,
-                               L"OrvEventLog::Init - Can't reinit to different controller");
-        }
+        ORV_RETURN_HR_MSG_IF(E_INVALIDARG, !IsSameController(newUrl, url.Current()),
+                             L"OrvEventLog::Init - Can't reinit to different controller");
         const HRESULT hr = url.Bind(newUrl);
-        if (FAILED(hr)) return ReportError(hr, ORV_HERE, L"OrvEventLog::Init - Out of memory");
+        ORV_RETURN_HR_MSG_IF(hr, FAILED(hr), L"OrvEventLog::Init - Out of memory");
         return S_OK;
     }
 
-    IOrvHelper* helper = nullptr;
+    OrvComPtr<IOrvHelper> helper;
     HRESULT hr = ConnectToController(newUrl, &helper);
     if (SUCCEEDED(hr)) {
         const HRESULT bound = url.Bind(newUrl);
         if (FAILED(bound)) hr = bound;
     }
-    if (FAILED(hr)) {
-        if (helper) helper->Release();
-        return ReportError(hr, ORV_HERE, L" COrvEventLog::Init - Failed connect to controller");
-    }
-    pHelper = helper;
+    ORV_RETURN_HR_MSG_IF(hr, FAILED(hr), L" COrvEventLog::Init - Failed connect to controller");
+    // Subscriptions the client leaves open stay with the helper, which the
+    // accessor keeps until it goes.
+    pHelper = std::move(helper);
     bInitialized.store(true, std::memory_order_release);
     return S_OK;
 }
 
-HRESULT COrvEventLog::ConnectToController(BSTR connectUrl, IOrvHelper** ppHelper) {
-    *ppHelper = nullptr;
+HRESULT COrvEventLog::ConnectToController(BSTR connectUrl, OrvComPtr<IOrvHelper>* helper) {
+    helper->reset();
     OrvComPtr<IOrvHelperFactory> factory;
     HRESULT hr = CoCreateInstance(CLSID_OrvConnection, nullptr, CLSCTX_ALL, IID_IOrvHelperFactory,
                                   factory.put_void());
@@ -64,17 +54,14 @@ HRESULT COrvEventLog::ConnectToController(BSTR connectUrl, IOrvHelper** ppHelper
 
     OrvOutParams reply = {};
     VariantInit(&reply.data);
-    hr = factory->CreateHelper(nullptr, &reply, connectUrl, IID_IOrvHelper,
-                               reinterpret_cast<void**>(ppHelper));
+    hr = factory->CreateHelper(nullptr, &reply, connectUrl, IID_IOrvHelper, helper->put_void());
     factory.reset();
+    VariantClear(&reply.data);
     if (FAILED(hr)) {
-        VariantClear(&reply.data);
-        if (*ppHelper) (*ppHelper)->Release();
-        *ppHelper = nullptr;
+        helper->reset();
         return hr;
     }
-    VariantClear(&reply.data);
-    if (!*ppHelper && SUCCEEDED(reply.hr)) return E_POINTER;
+    if (!*helper && SUCCEEDED(reply.hr)) return E_POINTER;
     return reply.hr;
 }
 
@@ -142,34 +129,26 @@ HRESULT COrvEventLog::ExecuteRequest(OrvInParams* rip, CSmartStruct& reply, cons
     HRESULT hr;
     {
         RequestStrings strings;
-        if (!strings.Allocate(verb, item, args)) {
-            return NotifyCallback(rip, ReportError(E_OUTOFMEMORY, ORV_HERE, L""));
-        }
+        ORV_RETURN_NOTIFIED_MSG_IF(rip, E_OUTOFMEMORY, !strings.Allocate(verb, item, args), L"");
         hr = pHelper->Execute(rip, reply.get(), strings.verb.get(), requestUrl, strings.item.get(),
                               strings.args.get());
     }
-    if (FAILED(hr)) {
-        ReportHelperError(ORV_HERE);
-        return NotifyCallback(rip, hr);
-    }
+    if (FAILED(hr)) ORV_RETURN_HELPER_FAILURE(rip, hr);
     return hr;
 }
 
 HRESULT COrvEventLog::FinishWithoutReply(OrvInParams* rip, CSmartStruct& reply) {
     if (!IsSynchronous(rip)) return S_OK;
-    return CheckControllerError(reply.get(), ORV_HERE);
+    return ORV_CONTROLLER_RESULT(reply.get());
 }
 
 HRESULT COrvEventLog::FinishWithCount(OrvInParams* rip, CSmartStruct& reply, LONG* pNoOfEvents) {
     if (!IsSynchronous(rip)) return S_OK;
     if (reply->hr >= 0) {
         const HRESULT hr = UnpackNumberOfEvents(&reply->data, pNoOfEvents);
-        if (FAILED(hr)) {
-            AppendErrorLocation(ORV_HERE);
-            return hr;
-        }
+        if (FAILED(hr)) ORV_RETURN_WITH_LOCATION(hr);
     }
-    return CheckControllerError(reply.get(), ORV_HERE);
+    return ORV_CONTROLLER_RESULT(reply.get());
 }
 
 // ---------------------------------------------------------------------------
@@ -177,10 +156,9 @@ HRESULT COrvEventLog::FinishWithCount(OrvInParams* rip, CSmartStruct& reply, LON
 
 HRESULT COrvEventLog::CheckRequest(OrvInParams* rip, const OLECHAR* unboundMessage) {
     // A callback of the wrong kind is not told about its own refusal.
-    if (NamesWrongCallback(rip)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
-    if (!bInitialized.load(std::memory_order_acquire)) {
-        return NotifyCallback(rip, ReportError(E_ABORT, ORV_HERE, unboundMessage));
-    }
+    ORV_RETURN_HR_MSG_IF(E_INVALIDARG, NamesWrongCallback(rip), L"");
+    ORV_RETURN_NOTIFIED_MSG_IF(rip, E_ABORT, !bInitialized.load(std::memory_order_acquire),
+                               unboundMessage);
     return S_OK;
 }
 
@@ -188,7 +166,7 @@ HRESULT COrvEventLog::RequestCount(OrvInParams* rip, LONG* pNoOfEvents, const OL
                                    const OLECHAR* unboundMessage, HRESULT nullOutResult) {
     CSmartStruct reply;
     ORV_RETURN_IF_FAILED(CheckRequest(rip, unboundMessage));
-    if (!pNoOfEvents) return NotifyCallback(rip, ReportError(nullOutResult, ORV_HERE, L""));
+    ORV_RETURN_NOTIFIED_MSG_IF(rip, nullOutResult, !pNoOfEvents, L"");
     ORV_RETURN_IF_FAILED(ExecuteRequest(rip, reply, L"GET", url.Current(), item, L""));
     return FinishWithCount(rip, reply, pNoOfEvents);
 }
@@ -214,7 +192,7 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::ClearAllLogs(OrvInParams* pRip) {
     CSmartStruct reply;
     ORV_RETURN_IF_FAILED(CheckRequest(pRip, L"ClearAllLogs. Use of helper before initialized"));
     OrvBstr logsRoot = LogsRootOf(url.Current());
-    if (!logsRoot) return NotifyCallback(pRip, ReportError(E_OUTOFMEMORY, ORV_HERE, L""));
+    ORV_RETURN_NOTIFIED_MSG_IF(pRip, E_OUTOFMEMORY, !logsRoot, L"");
     ORV_RETURN_IF_FAILED(ExecuteRequest(pRip, reply, L"SET", logsRoot.get(), L"ClearLog", L""));
     return FinishWithoutReply(pRip, reply);
 }
@@ -223,25 +201,21 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::ClearAllLogs(OrvInParams* pRip) {
 // Scalar replies
 
 HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackNumberOfEvents(VARIANT* data, LONG* pNoOfEvents) {
-    if (!pNoOfEvents) return ReportError(E_POINTER, ORV_HERE, L"");
-    if (!data) return ReportError(E_INVALIDARG, ORV_HERE, L"");
-    if (data->vt != VT_BSTR || !data->bstrVal) {
-        return ReportError(E_FAIL, ORV_HERE,
-                           L"UnpackNumberOfEvents - VARIANT does not contain a complete BSTR");
-    }
-    if (!orv::ScanKeyedLong(data->bstrVal, L"-NoOfEvents", pNoOfEvents)) {
-        return ReportError(E_FAIL, ORV_HERE, L"");
-    }
+    ORV_RETURN_HR_MSG_IF(E_POINTER, !pNoOfEvents, L"");
+    ORV_RETURN_HR_MSG_IF(E_INVALIDARG, !data, L"");
+    ORV_RETURN_HR_MSG_IF(E_FAIL, data->vt != VT_BSTR || !data->bstrVal,
+                         L"UnpackNumberOfEvents - VARIANT does not contain a complete BSTR");
+    ORV_RETURN_HR_MSG_IF(E_FAIL, !orv::ScanKeyedLong(data->bstrVal, L"-NoOfEvents", pNoOfEvents),
+                         L"");
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackSequenceNumber(VARIANT* pData, ULONG* pSeqNr) {
-    if (!pSeqNr) return ReportError(E_POINTER, ORV_HERE, L"");
-    if (!pData) return ReportError(E_INVALIDARG, ORV_HERE, L"");
-    if (pData->vt != VT_BSTR || !pData->bstrVal) return ReportError(E_FAIL, ORV_HERE, L"");
-    if (!orv::ScanKeyedUnsignedLong(pData->bstrVal, L"-SeqNo", pSeqNr)) {
-        return ReportError(E_FAIL, ORV_HERE, L"UnpackSequenceNumber. Invalid format");
-    }
+    ORV_RETURN_HR_MSG_IF(E_POINTER, !pSeqNr, L"");
+    ORV_RETURN_HR_MSG_IF(E_INVALIDARG, !pData, L"");
+    ORV_RETURN_HR_MSG_IF(E_FAIL, pData->vt != VT_BSTR || !pData->bstrVal, L"");
+    ORV_RETURN_HR_MSG_IF(E_FAIL, !orv::ScanKeyedUnsignedLong(pData->bstrVal, L"-SeqNo", pSeqNr),
+                         L"UnpackSequenceNumber. Invalid format");
     return S_OK;
 }
 
@@ -252,31 +226,25 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::Subscribe(OrvInParams* prin, OrvEventPar
                                                   ULONG* cookie) {
     CSmartStruct reply;
     ORV_RETURN_IF_FAILED(CheckRequest(prin, L"Subscribe. Object used uninitialized"));
-    if (!cookie) return NotifyCallback(prin, ReportError(E_POINTER, ORV_HERE, L""));
-    if (!pRep) return NotifyCallback(prin, ReportError(E_INVALIDARG, ORV_HERE, L""));
-    if (!pRep->riid || !IsEqualIID(*pRep->riid, IID_IOrvEventSink)) {
-        return NotifyCallback(
-            prin, ReportError(E_INVALIDARG, ORV_HERE, L"Subscribe. Wrong event-callback riid"));
-    }
-    if (pRep->subscriptionType != NewEventAllLogs) {
-        return NotifyCallback(prin, ReportError(E_INVALIDARG, ORV_HERE,
-                                                L"Subscribe - Subscription type %d not supported",
-                                                static_cast<int>(pRep->subscriptionType)));
-    }
+    ORV_RETURN_NOTIFIED_MSG_IF(prin, E_POINTER, !cookie, L"");
+    ORV_RETURN_NOTIFIED_MSG_IF(prin, E_INVALIDARG, !pRep, L"");
+    ORV_RETURN_NOTIFIED_MSG_IF(prin, E_INVALIDARG,
+                               !pRep->riid || !IsEqualIID(*pRep->riid, IID_IOrvEventSink),
+                               L"Subscribe. Wrong event-callback riid");
+    ORV_RETURN_NOTIFIED_MSG_IF(prin, E_INVALIDARG, pRep->subscriptionType != NewEventAllLogs,
+                               L"Subscribe - Subscription type %d not supported",
+                               static_cast<int>(pRep->subscriptionType));
     HRESULT hr;
     {
         OrvBstr logsRoot = LogsRootOf(url.Current());
         RequestStrings strings;
-        if (!logsRoot || !strings.Allocate(nullptr, L"ChangeCount", L"")) {
-            return NotifyCallback(prin, ReportError(E_OUTOFMEMORY, ORV_HERE, L""));
-        }
+        ORV_RETURN_NOTIFIED_MSG_IF(prin, E_OUTOFMEMORY,
+                                   !logsRoot || !strings.Allocate(nullptr, L"ChangeCount", L""),
+                                   L"");
         hr = pHelper->ExecuteSubscribe(prin, reply.get(), pRep, logsRoot.get(),
                                        strings.item.get(), strings.args.get(), cookie);
     }
-    if (FAILED(hr)) {
-        ReportHelperError(ORV_HERE);
-        return NotifyCallback(prin, hr);
-    }
+    if (FAILED(hr)) ORV_RETURN_HELPER_FAILURE(prin, hr);
     return FinishWithoutReply(prin, reply);
 }
 
@@ -284,10 +252,7 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::Unsubscribe(OrvInParams* prin, ULONG dw)
     CSmartStruct reply;
     ORV_RETURN_IF_FAILED(CheckRequest(prin, L"Unsubscribe. Object used uninitialized"));
     const HRESULT hr = pHelper->ExecuteUnsubscribe(prin, reply.get(), dw);
-    if (FAILED(hr)) {
-        ReportHelperError(ORV_HERE);
-        return NotifyCallback(prin, hr);
-    }
+    if (FAILED(hr)) ORV_RETURN_HELPER_FAILURE(prin, hr);
     return FinishWithoutReply(prin, reply);
 }
 
@@ -298,8 +263,6 @@ namespace {
 
 // A record text holds at most this many characters with its terminator.
 constexpr std::size_t kRecordTextCapacity = 3000;
-// The longest argument text: -GTSeqNo 4294967295 -MaxNoMess 2147483647 -Mode LIFO
-constexpr UINT kRetrievalArgsCapacity = 64;
 
 // The header "-NoMess,All %lu,%d": the number of records and the last-batch
 // flag, both required.
@@ -324,73 +287,67 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::GetEnumEvents2(OrvInParams* rip,
                                                        OrvRetrievalParams* pRetPar,
                                                        IEnumEvents** ppenum) {
     CSmartStruct reply;
-    if (NamesWrongCallback(rip)) return ReportError(E_INVALIDARG, ORV_HERE, L"");
-    if (!ppenum || !pRetPar) return NotifyCallback(rip, ReportError(E_POINTER, ORV_HERE, L""));
+    ORV_RETURN_HR_MSG_IF(E_INVALIDARG, NamesWrongCallback(rip), L"");
+    ORV_RETURN_NOTIFIED_MSG_IF(rip, E_POINTER, !ppenum || !pRetPar, L"");
     *ppenum = nullptr;
-    if (!bInitialized.load(std::memory_order_acquire)) {
-        return NotifyCallback(
-            rip, ReportError(E_ABORT, ORV_HERE, L"GetEnumEvents. Use of helper before initialized"));
-    }
-    if (pRetPar->noOfElts < -1) {
-        return NotifyCallback(
-            rip, ReportError(E_INVALIDARG, ORV_HERE,
-                             L"GetEnumEvents - Only the RetrieveOptimal retrieval mode is supported."));
-    }
-    OLECHAR args[kRetrievalArgsCapacity];
-    const int length = wsprintfW(args, L"-GTSeqNo %lu -MaxNoMess %ld", pRetPar->mark,
-                                 pRetPar->noOfElts);
+    ORV_RETURN_NOTIFIED_MSG_IF(rip, E_ABORT, !bInitialized.load(std::memory_order_acquire),
+                               L"GetEnumEvents. Use of helper before initialized");
+    ORV_RETURN_NOTIFIED_MSG_IF(
+        rip, E_INVALIDARG, pRetPar->noOfElts < -1,
+        L"GetEnumEvents - Only the RetrieveOptimal retrieval mode is supported.");
     const OLECHAR* suffix = nullptr;
     if (mode == EventLogRetrievalMode_FIFO) {
         suffix = L" -Mode FIFO";
     } else if (mode == EventLogRetrievalMode_LIFO) {
         suffix = L" -Mode LIFO";
     } else {
-        return NotifyCallback(
-            rip, ReportError(E_INVALIDARG, ORV_HERE,
-                             L"GetEnumEvents2 - Unsupported event log retrieval mode %d.",
-                             static_cast<int>(mode)));
+        ORV_RETURN_NOTIFIED_MSG(rip, E_INVALIDARG,
+                                L"GetEnumEvents2 - Unsupported event log retrieval mode %d.",
+                                static_cast<int>(mode));
     }
-    wsprintfW(args + length, L"%ls", suffix);
+    // The longest text fits the product's buffer; a request cut short would
+    // ask the controller for something else, so it is never sent.
+    OLECHAR args[orv::kRetrievalArgsCapacity];
+    ORV_RETURN_NOTIFIED_MSG_IF(
+        rip, HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER),
+        orv::FormatBounded(args, orv::kRetrievalArgsCapacity, L"-GTSeqNo %lu -MaxNoMess %ld%ls",
+                           pRetPar->mark, pRetPar->noOfElts, suffix) < 0,
+        L"");
 
     HRESULT hr = ExecuteRequest(rip, reply, L"GET", url.Current(), L"Log", args);
     if (FAILED(hr)) return hr;
     if (!IsSynchronous(rip)) return S_OK;
     if (reply->hr >= 0) {
         hr = UnpackEnumEvents(&reply->data, pRetPar, ppenum);
-        if (FAILED(hr)) {
-            AppendErrorLocation(ORV_HERE);
-            return hr;
-        }
+        if (FAILED(hr)) ORV_RETURN_WITH_LOCATION(hr);
     }
-    return CheckControllerError(reply.get(), ORV_HERE);
+    return ORV_CONTROLLER_RESULT(reply.get());
 }
 
 HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
                                                          OrvRetrievalParams* pRetPar,
                                                          IEnumEvents** ppenum) {
-    if (!ppenum || !pRetPar) return ReportError(E_POINTER, ORV_HERE, L"");
+    ORV_RETURN_HR_MSG_IF(E_POINTER, !ppenum || !pRetPar, L"");
     *ppenum = nullptr;
-    if (!pData) return ReportError(E_INVALIDARG, ORV_HERE, L"");
-    if (pData->vt != VT_BSTR) {
-        return ReportError(E_FAIL, ORV_HERE, L"UnpackEnumEvents - VARIANT does not contain BSTR");
-    }
+    ORV_RETURN_HR_MSG_IF(E_INVALIDARG, !pData, L"");
+    ORV_RETURN_HR_MSG_IF(E_FAIL, pData->vt != VT_BSTR,
+                         L"UnpackEnumEvents - VARIANT does not contain BSTR");
     const OLECHAR* text = pData->bstrVal ? pData->bstrVal : L"";
     ULONG count = 0;
     LONG last = 0;
-    if (!ReadEventReplyHeader(text, &count, &last)) return ReportError(E_FAIL, ORV_HERE, L"");
+    ORV_RETURN_HR_MSG_IF(E_FAIL, !ReadEventReplyHeader(text, &count, &last), L"");
 
-    // One slot beyond the announced count lets a surplus record be parsed
-    // before the surplus is noticed.
     // Every record ends with a tab, so a count beyond the text's length can
     // never be met; refusing it here keeps a corrupt header from making us
     // allocate gigabytes first.
-    if (count > SysStringLen(pData->bstrVal)) {
-        return ReportError(E_FAIL, ORV_HERE, L"UnpackEnumEvents - Mismatch in number of elements");
-    }
+    ORV_RETURN_HR_MSG_IF(E_FAIL, count > SysStringLen(pData->bstrVal),
+                         L"UnpackEnumEvents - Mismatch in number of elements");
+    // One slot beyond the announced count lets a surplus record be parsed
+    // before the surplus is noticed.
     const unsigned long long slots = static_cast<unsigned long long>(count) + 1;
-    if (!OrvRecordBatch::Representable(slots)) return ReportError(E_OUTOFMEMORY, ORV_HERE, L"");
+    ORV_RETURN_HR_MSG_IF(E_OUTOFMEMORY, !OrvRecordBatch::Representable(slots), L"");
     OrvRecordBatch records;
-    if (!records.Allocate(slots)) return ReportError(E_OUTOFMEMORY, ORV_HERE, L"");
+    ORV_RETURN_HR_MSG_IF(E_OUTOFMEMORY, !records.Allocate(slots), L"");
 
     // The records start behind the header's tab; a reply without a tab has
     // none. Characters behind the last tab are no record.
@@ -427,9 +384,8 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
                 if (!*p || *p == L'\t') break;
             }
             const std::size_t length = static_cast<std::size_t>(p - start);
-            if (length >= kRecordTextCapacity) {
-                return ReportError(E_FAIL, ORV_HERE, L"UnpackEnumEvents - Buffer to small");
-            }
+            ORV_RETURN_HR_MSG_IF(E_FAIL, length >= kRecordTextCapacity,
+                                 L"UnpackEnumEvents - Buffer to small");
             if (!*p) break;
             std::memcpy(recordText, start, length * sizeof(OLECHAR));
             recordText[length] = 0;
@@ -437,34 +393,38 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
         }
         records.CountParsed();
         lostArguments |= OrvRecordLostArguments(*slot);
-        if (records.Parsed() > count) {
-            return ReportError(E_FAIL, ORV_HERE,
-                               L"UnpackEnumEvents - Mismatch in number of elements");
-        }
+        ORV_RETURN_HR_MSG_IF(E_FAIL, records.Parsed() > count,
+                             L"UnpackEnumEvents - Mismatch in number of elements");
     }
-    if (records.Parsed() != count) {
-        return ReportError(E_FAIL, ORV_HERE, L"UnpackEnumEvents - Mismatch in number of elements");
-    }
-    if (lostArguments) return ReportError(E_OUTOFMEMORY, ORV_HERE, L"");
+    ORV_RETURN_HR_MSG_IF(E_FAIL, records.Parsed() != count,
+                         L"UnpackEnumEvents - Mismatch in number of elements");
+    // A record that lost a string or its arguments to a failed allocation
+    // is not handed out as if whole: the caller retries the same batch.
+    ORV_RETURN_HR_MSG_IF(E_OUTOFMEMORY, lostArguments, L"");
 
-    CComObject<OrvEventEnum>* enumerator = nullptr;
-    HRESULT hr = OrvCreateEventEnum(&enumerator);
-    if (FAILED(hr)) {
-        return ReportError(hr, ORV_HERE, L"UnpackEnumEvents. Could not create enumerator");
-    }
+    // The step that failed names the failure: the creation, the hand-over of
+    // the records or the query.
+    enum class Step { Create, Initialise, Query } step = Step::Create;
     OrvElogMsg* first = records.First();
-    hr = enumerator->Init(first, first + count, nullptr, 2);
-    if (FAILED(hr)) {
-        delete enumerator;
-        return ReportError(hr, ORV_HERE, L"UnpackEnumEvents. Could not initialize enumerator");
-    }
-    records.Release();  // the enumerator owns them now
     const ULONG lastSequenceNumber = count > 0 ? first[count - 1].sequenceNumber : 0;
-    hr = enumerator->QueryInterface(IID_IEnumEvents, reinterpret_cast<void**>(ppenum));
+    const HRESULT hr = OrvCreateInitialisedInstance<CComObject<OrvEventEnum>>(
+        IID_IEnumEvents, reinterpret_cast<void**>(ppenum),
+        [&](CComObject<OrvEventEnum>& enumerator) {
+            step = Step::Initialise;
+            const HRESULT initialised =
+                enumerator.Init(first, first + count, nullptr, OrvEventEnum::kOwned);
+            if (SUCCEEDED(initialised)) {
+                records.Release();  // the enumerator owns them now
+                step = Step::Query;
+            }
+            return initialised;
+        });
     if (FAILED(hr)) {
-        *ppenum = nullptr;
-        delete enumerator;
-        return ReportError(E_UNEXPECTED, ORV_HERE, L"UnpackEnumEvents. Could not QI enumerator");
+        ORV_RETURN_HR_MSG_IF(hr, step == Step::Create,
+                             L"UnpackEnumEvents. Could not create enumerator");
+        ORV_RETURN_HR_MSG_IF(hr, step == Step::Initialise,
+                             L"UnpackEnumEvents. Could not initialize enumerator");
+        ORV_RETURN_HR_MSG(E_UNEXPECTED, L"UnpackEnumEvents. Could not QI enumerator");
     }
     // Only a batch that reached the caller moves the retrieval on, so that a
     // caller retrying after any failure above asks for the same events again.

@@ -1,9 +1,9 @@
 #include "framework/CAtlModule.h"
 
-CAtlModule* _pAtlModule = nullptr;
+CAtlModule* g_pOrvModule = nullptr;
 
-CAtlModule::CAtlModule() { _pAtlModule = this; }
+CAtlModule::CAtlModule() { g_pOrvModule = this; }
 
 CAtlModule::~CAtlModule() {
-    if (_pAtlModule == this) _pAtlModule = nullptr;
+    if (g_pOrvModule == this) g_pOrvModule = nullptr;
 }

@@ -24,11 +24,11 @@ class CAtlModuleT : public CAtlModule {};
 
 // The one module object of this module (natively, of the whole process),
 // null before it is constructed and after it is destroyed.
-extern CAtlModule* _pAtlModule;
+extern CAtlModule* g_pOrvModule;
 
 inline void OrvModuleLock() {
-    if (_pAtlModule) _pAtlModule->Lock();
+    if (g_pOrvModule) g_pOrvModule->Lock();
 }
 inline void OrvModuleUnlock() {
-    if (_pAtlModule) _pAtlModule->Unlock();
+    if (g_pOrvModule) g_pOrvModule->Unlock();
 }

@@ -43,11 +43,8 @@ public:
     // and the contained object's lock and final construction.
     ULONG InternalAddRef() { return CComMultiThreadModel::Increment(&m_dwRef); }
     ULONG InternalRelease() { return CComMultiThreadModel::Decrement(&m_dwRef); }
-    HRESULT _AtlInitialConstruct() { return m_contained._AtlInitialConstruct(); }
+    HRESULT InitialConstruct() { return m_contained.InitialConstruct(); }
     HRESULT FinalConstruct() { return m_contained.FinalConstruct(); }
-
-    // The contained object, for code that knows the aggregate.
-    Base* Contained() { return &m_contained; }
 
     ORV_OBJECT_ALLOCATION
 

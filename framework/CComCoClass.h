@@ -1,10 +1,8 @@
-// Ties a class to its class id.
+// Ties a class to its class id. Nothing reads the id through it: the object
+// map names each class's id itself.
 #pragma once
 
 #include "platform/OrvPlatform.h"
 
 template <class T, const CLSID* pclsid>
-class CComCoClass {
-public:
-    static const CLSID& GetObjectCLSID() { return *pclsid; }
-};
+class CComCoClass {};

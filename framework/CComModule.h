@@ -7,7 +7,7 @@
 //
 //   #include "framework/CComModule.h"
 //   //
-//   CComModule g_fooModule;   // one per DLL; its constructor makes it _pAtlModule,
+//   CComModule g_fooModule;   // one per DLL; its constructor makes it g_pOrvModule,
 //                             // whose lock count every object of ours holds
 //   OrvObjectMapEntry g_fooObjectMap[] = {
 //       // class id, class, id of its REGISTRY resource (0: writes nothing)
@@ -32,7 +32,7 @@
 //   STDAPI DllRegisterServer() { return g_fooModule.RegisterServer(TRUE); }  // FALSE: no TYPELIB 1
 //   STDAPI DllUnregisterServer() { return g_fooModule.UnregisterServer(TRUE); }
 //
-// Link the target orv_framework_server (defined in module/CMakeLists.txt).
+// Link the target orv_framework_server (defined in framework/CMakeLists.txt).
 //
 // A class of the map is what CComObject<T> wraps: T derives from
 // CComObjectRootEx<CComMultiThreadModel> and implements its interfaces, and has
@@ -68,7 +68,7 @@
 // build has none of those: there a module has no backend until a test gives it
 // one with SetRegistryBackend, and registration returns E_NOTIMPL.
 //
-// Natively every module object of a process shares the one _pAtlModule (the
+// Natively every module object of a process shares the one g_pOrvModule (the
 // last one constructed); a native program therefore holds one module object.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The creator functions: every object of ours comes to life through
-// OrvCreateInstance, which builds it with OrvCreateObject (allocation, object
-// lock, final construction, rollback) and hands out the interface asked for,
-// or destroys the new object again when it does not have it.
+// OrvCreateInitialisedInstance, which builds it with OrvCreateObject
+// (allocation, object lock, final construction, rollback), initialises it and
+// hands out the interface asked for, or destroys the new object again.
 #pragma once
 
 #include <utility>
@@ -20,33 +20,43 @@ typedef HRESULT (*OrvInstanceCreatorFunction)(void* pv, REFIID iid, void** ppv);
 typedef HRESULT (*OrvClassObjectCreatorFunction)(OrvInstanceCreatorFunction createInstance,
                                                  REFIID iid, void** ppv);
 
-// A new Object, constructed from args, asked for iid. On any failure *ppv is
-// null and nothing is left alive.
-template <class Object, class... Args>
-HRESULT OrvCreateInstance(REFIID iid, void** ppv, Args&&... args) {
+// The one way an object of ours comes to life: a new Object, constructed from
+// args at reference count 0 (OrvCreateObject), given to initialise (called as
+// initialise(Object&) and returning an HRESULT), then asked for iid. When the
+// initialisation or the query fails the new object is destroyed again, *ppv
+// is null and the failure is returned.
+template <class Object, class Initialise, class... Args>
+HRESULT OrvCreateInitialisedInstance(REFIID iid, void** ppv, Initialise&& initialise,
+                                     Args&&... args) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     Object* object = nullptr;
     ORV_RETURN_IF_FAILED(OrvCreateObject(&object, std::forward<Args>(args)...));
-    // A reference of our own across the query: when the object lacks iid, our
-    // Release is the last one and destroys it the way every object goes.
+    // A reference of our own across both steps: when either fails, our
+    // Release is the last one and destroys the object the way every object
+    // goes.
     object->AddRef();
-    const HRESULT hr = object->QueryInterface(iid, ppv);
+    HRESULT hr = initialise(*object);
+    if (SUCCEEDED(hr)) hr = object->QueryInterface(iid, ppv);
+    if (FAILED(hr)) *ppv = nullptr;
     object->Release();
     return hr;
 }
 
-// Plain without an outer object; aggregated with one. An outer object must ask
-// for IUnknown, so that it receives the inner, non-delegating IUnknown: that
-// is checked before anything is created.
+// The same for an object that needs no initialisation of its own.
+template <class Object, class... Args>
+HRESULT OrvCreateInstance(REFIID iid, void** ppv, Args&&... args) {
+    return OrvCreateInitialisedInstance<Object>(
+        iid, ppv, [](Object&) { return S_OK; }, std::forward<Args>(args)...);
+}
+
+// Plain without an outer object; aggregated with one. The class factory has
+// already refused an outer object that asks for anything but IUnknown.
 template <class T>
 struct OrvClassCreator {
     static HRESULT CreateInstance(void* pv, REFIID iid, void** ppv) {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
         IUnknown* outer = static_cast<IUnknown*>(pv);
         if (!outer) return OrvCreateInstance<CComObject<T>>(iid, ppv);
-        if (!IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
         return OrvCreateInstance<CComAggObject<T>>(iid, ppv, outer);
     }
 };

@@ -6,10 +6,29 @@
 
 class OrvCriticalSection {
 public:
-    OrvCriticalSection() { InitializeCriticalSection(&section_); }
+    // Ready at once.
+    OrvCriticalSection() {
+        InitializeCriticalSection(&section_);
+        initialized_ = true;
+    }
+    // Ready only after Init, for an owner whose creation must fail when the
+    // section cannot be initialised.
+    struct Deferred {};
+    explicit OrvCriticalSection(Deferred) {}
     OrvCriticalSection(const OrvCriticalSection&) = delete;
     OrvCriticalSection& operator=(const OrvCriticalSection&) = delete;
-    ~OrvCriticalSection() { DeleteCriticalSection(&section_); }
+    ~OrvCriticalSection() {
+        if (initialized_) DeleteCriticalSection(&section_);
+    }
+
+    // S_OK once the section is ready; a second call changes nothing.
+    HRESULT Init() {
+        if (!initialized_) {
+            if (!InitializeCriticalSectionAndSpinCount(&section_, 0)) return E_OUTOFMEMORY;
+            initialized_ = true;
+        }
+        return S_OK;
+    }
 
     class [[nodiscard]] Guard {
     public:
@@ -27,5 +46,6 @@ public:
     [[nodiscard]] Guard Lock() { return Guard(*this); }
 
 private:
-    CRITICAL_SECTION section_;
+    CRITICAL_SECTION section_{};
+    bool initialized_ = false;
 };

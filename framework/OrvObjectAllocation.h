@@ -32,7 +32,7 @@ HRESULT OrvCreateObject(Object** pp, Args&&... args) {
     Object* object = new Object(static_cast<Args&&>(args)...);
     if (!object) return E_OUTOFMEMORY;
     object->InternalAddRef();
-    HRESULT hr = object->_AtlInitialConstruct();
+    HRESULT hr = object->InitialConstruct();
     if (SUCCEEDED(hr)) hr = object->FinalConstruct();
     object->InternalRelease();
     if (FAILED(hr)) {

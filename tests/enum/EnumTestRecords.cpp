@@ -95,11 +95,7 @@ RecordShape ShapeOf(const OrvElogMsg& record) {
 }
 
 void FreeCopy(OrvElogMsg& record) {
-    for (ULONG i = 0; record.arguments && i < record.noArgs; ++i) {
-        OrvElogArgument& a = record.arguments[i];
-        if (OrvArgumentKind(a) == ElogStr) SysFreeString(a.theArg.argStr);
-    }
-    CoTaskMemFree(record.arguments);
+    OrvFreeElogMsgContents(record);
     record.arguments = nullptr;
     record.noArgs = 0;
 }
@@ -187,7 +183,11 @@ std::vector<RecordShape> DrainAll(IEnumEvents* enumerator) {
             EXPECT_EQ(0u, fetched);
             return out;
         }
-        EXPECT_EQ(1u, fetched);
+        // A record is used only once it is known to be delivered.
+        if (fetched != 1u) {
+            ADD_FAILURE() << "RemNext returned S_OK with " << fetched << " records fetched";
+            return out;
+        }
         out.push_back(ShapeOf(record));
         FreeCopy(record);
     }
@@ -216,8 +216,8 @@ std::vector<OrvElogMsg> GarbageBuffer(std::size_t n) {
 
 CAtlModule& TestModule() {
     static std::optional<CAtlModule> own;
-    if (!_pAtlModule) own.emplace();
-    return *_pAtlModule;
+    if (!g_pOrvModule) own.emplace();
+    return *g_pOrvModule;
 }
 
 namespace {

@@ -47,8 +47,9 @@ TEST(RemNext, DeliversUpToWhatIsLeft) {
 
         auto buffer = GarbageBuffer(c.cElems + 1);
         ULONG fetched = 0xdeadbeef;
-        EXPECT_EQ(c.hr, e->RemNext(c.cElems, buffer.data(), c.withFetched ? &fetched : nullptr));
-        EXPECT_EQ(c.fetched, fetched);
+        // The records below are freed: only what was delivered may be.
+        ASSERT_EQ(c.hr, e->RemNext(c.cElems, buffer.data(), c.withFetched ? &fetched : nullptr));
+        ASSERT_EQ(c.fetched, fetched);
         std::vector<ULONG> delivered;
         for (std::size_t i = 0; i < c.delivered.size(); ++i) {
             delivered.push_back(buffer[i].sequenceNumber);

@@ -11,11 +11,8 @@ void JoinApartment() {
 
 FuzzAccessor NewAccessor() {
     FuzzAccessor accessor;
-    ORV_FUZZ_CHECK(SUCCEEDED(CComObject<COrvEventLog>::CreateInstance(&accessor.object)),
-                   L"no accessor");
-    ORV_FUZZ_CHECK(SUCCEEDED(accessor.object->QueryInterface(IID_IOrvEventLog,
-                                                             accessor.eventLog.put_void())),
-                   L"no IOrvEventLog");
+    accessor.object = COrvEventLogProbe::Create(&accessor.eventLog);
+    ORV_FUZZ_CHECK(accessor.object != nullptr, L"no accessor");
     return accessor;
 }
 

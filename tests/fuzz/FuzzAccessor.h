@@ -3,9 +3,8 @@
 // the target's process joins once.
 #pragma once
 
-#include "eventlog/COrvEventLog.h"
-#include "framework/CComObject.h"
 #include "OrvHolders.h"
+#include "tests/support/COrvEventLogProbe.h"
 
 namespace orvfuzz {
 
@@ -15,7 +14,7 @@ void JoinApartment();
 
 struct FuzzAccessor {
     // The object itself, for the parser's operations that no interface has.
-    CComObject<COrvEventLog>* object = nullptr;
+    COrvEventLogProbe* object = nullptr;
     // The one reference, which destroys the object with the holder.
     OrvComPtr<IOrvEventLog> eventLog;
 };

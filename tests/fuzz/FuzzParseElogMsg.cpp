@@ -37,7 +37,7 @@ bool ContainsKey(const std::wstring& text, const std::wstring& key) {
 
 enum class Finder { QuotedValue, PlainValue, QuotedList };
 
-HRESULT Find(COrvEventLog* parser, Finder finder, const wchar_t* text, const wchar_t* key,
+HRESULT Find(COrvEventLogProbe* parser, Finder finder, const wchar_t* text, const wchar_t* key,
              wchar_t* value, std::size_t capacity) {
     switch (finder) {
         case Finder::QuotedValue:
@@ -49,7 +49,7 @@ HRESULT Find(COrvEventLog* parser, Finder finder, const wchar_t* text, const wch
     }
 }
 
-void CheckFinder(COrvEventLog* parser, Finder finder, const std::wstring& text, const wchar_t* key,
+void CheckFinder(COrvEventLogProbe* parser, Finder finder, const std::wstring& text, const wchar_t* key,
                  std::size_t capacity) {
     std::vector<wchar_t> buffer(capacity + 8, kCanary);
     const HRESULT hr = Find(parser, finder, text.c_str(), key, buffer.data(), capacity);

@@ -135,7 +135,8 @@ TEST_F(Live, OverwrittenEventsAreCountedInListAndFollow) {
     EXPECT_EQ(0u, run.out.find("{\"gap\":{\"lost\":15,\"first\":306,\"last\":320}}\n"));
     EXPECT_EQ(kLost, run.err);
 
-    run = Orvlog({url, "follow", "--after", "305", "--count", "10", "--format", "json"});
+    run = Orvlog({url, "follow", "--after", "305", "--count", "10", "--for", "60", "--format",
+                  "json"});
     EXPECT_EQ(0, run.status);
     EXPECT_EQ(expected, JsonSequencesOf(run.out));
     EXPECT_EQ(std::string(kLost) + "orvlog: last event 330\n", run.err);

@@ -3,6 +3,7 @@
 // the expected values written the way the tables read best.
 #pragma once
 
+#include "tests/support/COrvEventLogProbe.h"
 #include "tests/support/EventRecords.h"
 #include "tests/support/OrvTestHelpers.h"
 
@@ -106,7 +107,7 @@ inline ::testing::AssertionResult HasNoArgumentBlock(const Parsed& p) {
 // An accessor, and the parser operations reached through it.
 class ParserTest : public ::testing::Test {
 protected:
-    COrvEventLog* parser() const { return static_cast<COrvEventLog*>(accessor.get()); }
+    COrvEventLogProbe* parser() const { return static_cast<COrvEventLogProbe*>(accessor.get()); }
 
     // Parses text into a record seeded with a pattern, so that a field the
     // parser forgot to set cannot pass for a default.

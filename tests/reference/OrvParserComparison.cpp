@@ -108,7 +108,7 @@ std::wstring RecordMismatch(const OrvElogMsg& fast, const OrvElogMsg& reference)
 
 enum class Finder { QuotedValue, PlainValue, QuotedList };
 
-HRESULT FindWith(COrvEventLog* parser, Finder finder, const OLECHAR* text, const OLECHAR* key,
+HRESULT FindWith(COrvEventLogProbe* parser, Finder finder, const OLECHAR* text, const OLECHAR* key,
                  OLECHAR* value, std::size_t capacity) {
     switch (finder) {
         case Finder::QuotedValue: return parser->FindQuotedValue(text, key, value, capacity);
@@ -134,7 +134,7 @@ const wchar_t* FinderName(Finder finder) {
     }
 }
 
-std::wstring CompareFinder(COrvEventLog* parser, Finder finder, const std::wstring& text,
+std::wstring CompareFinder(COrvEventLogProbe* parser, Finder finder, const std::wstring& text,
                            const OLECHAR* key, std::size_t capacity) {
     constexpr OLECHAR kCanary = 0x2A2A;
     std::vector<OLECHAR> fast(capacity + 4, kCanary);
@@ -162,11 +162,9 @@ const OLECHAR* const kKeys[] = {L"-Type",      L"-SQN",       L"-Domain", L"-Num
 const std::size_t kCapacities[] = {1, 2, 5, 16, 255, 256};
 
 // A new accessor with its one reference.
-OrvComPtr<IOrvEventLog> NewAccessor(CComObject<COrvEventLog>** object) {
+OrvComPtr<IOrvEventLog> NewAccessor() {
     OrvComPtr<IOrvEventLog> accessor;
-    *object = nullptr;
-    if (FAILED(CComObject<COrvEventLog>::CreateInstance(object))) return accessor;
-    (*object)->QueryInterface(IID_IOrvEventLog, accessor.put_void());
+    COrvEventLogProbe::Create(&accessor);
     return accessor;
 }
 
@@ -211,7 +209,7 @@ Expected ExpectedOf(ReplyOutcome outcome) {
 
 }  // namespace
 
-std::wstring CompareRecordParse(COrvEventLog* parser, const std::wstring& text) {
+std::wstring CompareRecordParse(COrvEventLogProbe* parser, const std::wstring& text) {
     {
         ParsedRecord fast(0xA5);
         ParsedRecord reference(0x5A);
@@ -289,8 +287,7 @@ std::wstring CompareReplyUnpack(const std::wstring& reply) {
     const ReplyOutcome outcome = UnpackReply(text.get(), &expected);
     const Expected want = ExpectedOf(outcome);
 
-    CComObject<COrvEventLog>* object = nullptr;
-    OrvComPtr<IOrvEventLog> accessor = NewAccessor(&object);
+    OrvComPtr<IOrvEventLog> accessor = NewAccessor();
     if (!accessor) return L"no accessor";
     VARIANT data;
     data.vt = VT_BSTR;

@@ -5,7 +5,7 @@
 // builds) and the differential fuzz target; no test framework here.
 #pragma once
 
-#include "eventlog/COrvEventLog.h"
+#include "tests/support/COrvEventLogProbe.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ namespace orv::reference {
 // its length and characters). Then each of the three finders of both with
 // every key of a record text, at the parser's own buffer sizes and at tiny
 // ones: the result and every character of the value buffer.
-std::wstring CompareRecordParse(COrvEventLog* parser, const std::wstring& text);
+std::wstring CompareRecordParse(COrvEventLogProbe* parser, const std::wstring& text);
 
 // The decimal conversions of both on text: the unsigned and signed plain
 // number readers (also bounded at several places, against the text cut

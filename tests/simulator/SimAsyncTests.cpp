@@ -6,6 +6,8 @@
 #include "SimTestSupport.h"
 #include "tests/support/RecordingCallback.h"
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -256,6 +258,40 @@ TEST_F(SimAsync, TheQueueCountsWhatIsOutstanding) {
     EXPECT_EQ(E_ABORT, queue.Submit(std::make_shared<orvsim::Job>(), 0));
     EXPECT_EQ(1, callback->References());
     EXPECT_EQ(1, owner.use_count());
+}
+
+TEST_F(SimAsync, AnAnswerSlowerThanItsTimeOutIsDroppedWhenItIsReady) {
+    // The queue alone: the answer is due at once but takes longer to compute
+    // than the time-out allows, so the time-out goes out while it is still
+    // being computed, and the answer, once ready, must not follow it.
+    auto owner = std::make_shared<int>(0);
+    orvsim::AsyncQueue queue(2);
+    queue.SetOwner(owner);
+    OrvComPtr<RecordingCallback> callback = RecordingCallback::Create();
+    std::atomic<bool> computed{false};
+    auto job = std::make_shared<orvsim::Job>();
+    job->callback = callback.get();
+    job->userDef = 6;
+    job->timeOutMs = 30;
+    job->answer = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        computed = true;
+        return orvsim::Reply::Text(L"late");
+    };
+    ASSERT_EQ(S_OK, queue.Submit(job, 0));
+    job.reset();
+    ASSERT_TRUE(WaitFor([&] { return callback->Results().size() == 1; }));
+    EXPECT_FALSE(computed.load());
+    ASSERT_TRUE(WaitFor([&] { return computed.load(); }));
+    // Stopping joins the workers, so whatever the slow one was going to
+    // deliver has been delivered by then.
+    queue.Stop();
+    ASSERT_EQ(1u, callback->Results().size());
+    EXPECT_EQ(kTimeout, callback->Results()[0].hr);
+    EXPECT_EQ(L"OrvControllerSim: no answer within the time-out of 30 ms",
+              callback->Results()[0].text);
+    EXPECT_EQ(6u, callback->Results()[0].userDef);
+    EXPECT_EQ(0u, queue.Outstanding());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // created through the registry by the accessor.
 #include "simulator/IOrvSimControl.h"
 #include "SimTestSupport.h"
+#include "tests/windows/RegistryReading.h"
 #include "tests/support/OrvTestHelpers.h"
 #include "tests/support/RecordingCallback.h"
 
@@ -66,19 +67,6 @@ std::wstring ClassKey() {
     return std::wstring(L"CLSID\\") + text;
 }
 
-std::wstring ReadString(const std::wstring& key, const wchar_t* name, LONG* status) {
-    HKEY handle = nullptr;
-    *status = RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle);
-    if (*status != ERROR_SUCCESS) return L"";
-    wchar_t value[1024] = {};
-    DWORD size = sizeof value - sizeof(wchar_t);
-    DWORD type = 0;
-    *status = RegQueryValueExW(handle, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(handle);
-    if (*status == ERROR_SUCCESS && type != REG_SZ) *status = ERROR_INVALID_DATA;
-    return value;
-}
-
 TEST_F(SimDll, ServesThroughItsExportsAndLetsGoWhenReleased) {
     EXPECT_EQ(S_OK, canUnloadNow());
     OrvComPtr<IClassFactory> classFactory;
@@ -116,13 +104,15 @@ TEST_F(SimDll, RegistersItselfAndServesTheAccessorThroughTheRegistry) {
     LONG status = 0;
     // Other tests of this prefix may rely on the registration: it is put
     // back at the end when it was there.
-    ReadString(ClassKey() + L"\\InprocServer32", nullptr, &status);
+    orvtest::ReadStringValue(ClassKey() + L"\\InprocServer32", nullptr, &status);
     const bool registeredBefore = status == ERROR_SUCCESS;
     ASSERT_EQ(S_OK, registerServer());
-    const std::wstring server = ReadString(ClassKey() + L"\\InprocServer32", nullptr, &status);
+    const std::wstring server =
+        orvtest::ReadStringValue(ClassKey() + L"\\InprocServer32", nullptr, &status);
     ASSERT_EQ(ERROR_SUCCESS, status);
     EXPECT_EQ(0, lstrcmpiW(ModulePath().c_str(), server.c_str())) << Narrow(server);
-    EXPECT_EQ(L"Both", ReadString(ClassKey() + L"\\InprocServer32", L"ThreadingModel", &status));
+    EXPECT_EQ(L"Both", orvtest::ReadStringValue(ClassKey() + L"\\InprocServer32",
+                                                L"ThreadingModel", &status));
     EXPECT_EQ(ERROR_SUCCESS, status);
 
     {
@@ -157,7 +147,7 @@ TEST_F(SimDll, RegistersItselfAndServesTheAccessorThroughTheRegistry) {
     CoFreeUnusedLibraries();
 
     ASSERT_EQ(S_OK, unregisterServer());
-    ReadString(ClassKey() + L"\\InprocServer32", nullptr, &status);
+    orvtest::ReadStringValue(ClassKey() + L"\\InprocServer32", nullptr, &status);
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, status);
     OrvComPtr<IUnknown> none;
     EXPECT_EQ(REGDB_E_CLASSNOTREG, CoCreateInstance(CLSID_OrvConnection, nullptr,

@@ -60,10 +60,7 @@ RecordValue ValueOf(const OrvElogMsg& record) {
 }
 
 void FreeRecordCopy(OrvElogMsg& record) {
-    for (ULONG i = 0; i < record.noArgs && record.arguments; ++i) {
-        if (record.arguments[i].msgDef == ElogStr) SysFreeString(record.arguments[i].theArg.argStr);
-    }
-    CoTaskMemFree(record.arguments);
+    OrvFreeElogMsgContents(record);
     record.arguments = nullptr;
     record.noArgs = 0;
 }

@@ -14,6 +14,7 @@ struct FakeConnection::State {
     std::wstring helperErrorText;
     std::map<std::wstring, FakeReply> replies;
     std::function<void(const RecordedCall&)> executeHook;
+    std::function<void()> createHelperHook;
     std::vector<RecordedCall> calls;
     int createHelperCalls = 0;
     std::wstring lastCreateHelperUrl;
@@ -167,13 +168,16 @@ public:
     HRESULT STDMETHODCALLTYPE CreateHelper(OrvInParams*, OrvOutParams* pOut, BSTR url,
                                            REFIID riid, void** ppHelper) override {
         HRESULT methodHr;
+        std::function<void()> hook;
         {
             std::lock_guard<std::mutex> lock(state_->mutex);
             ++state_->createHelperCalls;
             state_->lastCreateHelperUrl = Text(url);
             methodHr = state_->createHelperHr;
             pOut->hr = state_->createHelperReplyHr;
+            hook = state_->createHelperHook;
         }
+        if (hook) hook();
         *ppHelper = nullptr;
         if (FAILED(methodHr)) return methodHr;
         FakeHelper* helper = new FakeHelper(state_);
@@ -247,6 +251,11 @@ void FakeConnection::ScriptHelperErrorInfo(bool offersBase, std::wstring text) {
 void FakeConnection::ScriptReply(const std::wstring& key, FakeReply reply) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->replies[key] = std::move(reply);
+}
+
+void FakeConnection::OnCreateHelper(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->createHelperHook = std::move(hook);
 }
 
 void FakeConnection::OnExecute(std::function<void(const RecordedCall&)> hook) {

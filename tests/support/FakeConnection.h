@@ -66,6 +66,9 @@ public:
     // methods ("ExecuteSubscribe", "ExecuteUnsubscribe"); an empty key is the
     // answer to everything else.
     void ScriptReply(const std::wstring& key, FakeReply reply);
+    // Runs inside CreateHelper after the call is recorded, before it is
+    // answered.
+    void OnCreateHelper(std::function<void()> hook);
     // Runs inside Execute after the call is recorded, before it is answered.
     void OnExecute(std::function<void(const RecordedCall&)> hook);
 

@@ -1,13 +1,12 @@
 #include "tests/support/OrvTestHelpers.h"
 
+#include "tests/support/COrvEventLogProbe.h"
+
 namespace orvtest {
 
 OrvComPtr<IOrvEventLog> NewAccessor() {
-    CComObject<COrvEventLog>* object = nullptr;
     OrvComPtr<IOrvEventLog> accessor;
-    if (SUCCEEDED(CComObject<COrvEventLog>::CreateInstance(&object))) {
-        if (FAILED(object->QueryInterface(IID_IOrvEventLog, accessor.put_void()))) delete object;
-    }
+    COrvEventLogProbe::Create(&accessor);
     return accessor;
 }
 

@@ -2,6 +2,8 @@
 
 #include "OrvEventLog.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cwctype>
 
@@ -29,24 +31,43 @@ private:
 
 }  // namespace
 
-std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name,
-                                       HKEY root, REGSAM view) {
+std::wstring ReadStringValue(const std::wstring& key, const wchar_t* name, LONG* status,
+                             HKEY root, REGSAM view) {
     OpenKey open(root, key, view);
-    if (!open.get()) return std::nullopt;
+    if (!open.get()) {
+        *status = ERROR_FILE_NOT_FOUND;
+        return L"";
+    }
     DWORD type = 0;
     DWORD bytes = 0;
-    const wchar_t* valueName = name.empty() ? nullptr : name.c_str();
-    if (RegQueryValueExW(open.get(), valueName, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS ||
-        type != REG_SZ) {
-        return std::nullopt;
+    *status = RegQueryValueExW(open.get(), name, nullptr, &type, nullptr, &bytes);
+    if (*status != ERROR_SUCCESS) return L"";
+    // Exactly the stored bytes, no slack: a string must bring its own
+    // terminator, counted in its size, as the registry's readers expect.
+    std::vector<wchar_t> stored(bytes / sizeof(wchar_t));
+    DWORD read = bytes;
+    *status = RegQueryValueExW(open.get(), name, nullptr, &type,
+                               reinterpret_cast<BYTE*>(stored.data()), &read);
+    if (*status != ERROR_SUCCESS) return L"";
+    if (type != REG_SZ || read != bytes || bytes % sizeof(wchar_t) != 0 || stored.empty() ||
+        stored.back() != L'\0' ||
+        std::find(stored.begin(), stored.end(), L'\0') != stored.end() - 1) {
+        *status = ERROR_INVALID_DATA;
+        return L"";
     }
-    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegQueryValueExW(open.get(), valueName, nullptr, &type,
-                         reinterpret_cast<BYTE*>(&text[0]), &bytes) != ERROR_SUCCESS) {
-        return std::nullopt;
+    return std::wstring(stored.data(), stored.size() - 1);
+}
+
+std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name,
+                                       HKEY root, REGSAM view) {
+    LONG status = ERROR_SUCCESS;
+    std::wstring text =
+        ReadStringValue(key, name.empty() ? nullptr : name.c_str(), &status, root, view);
+    if (status == ERROR_INVALID_DATA) {
+        ADD_FAILURE() << "the value \"" << std::string(name.begin(), name.end())
+                      << "\" of a key is not a REG_SZ holding one string with its terminator";
     }
-    text.resize(wcsnlen(text.c_str(), text.size()));
+    if (status != ERROR_SUCCESS) return std::nullopt;
     return text;
 }
 

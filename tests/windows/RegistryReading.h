@@ -10,11 +10,17 @@
 
 namespace orvtest {
 
-// Keys are read below root, HKEY_CLASSES_ROOT unless said otherwise.
-// A key's string value (name empty: the default value); nullopt when the key
-// or the value is missing, or the value is not a string. view picks the
-// 32-bit or 64-bit registry view (KEY_WOW64_32KEY, KEY_WOW64_64KEY); 0 is
-// the running program's own.
+// Keys are read below root, HKEY_CLASSES_ROOT unless said otherwise; view
+// picks the 32-bit or 64-bit registry view (KEY_WOW64_32KEY,
+// KEY_WOW64_64KEY), 0 the running program's own.
+// A key's string value (name null: the default value). status receives
+// ERROR_SUCCESS, the registry's error (ERROR_FILE_NOT_FOUND for a missing key
+// or value), or ERROR_INVALID_DATA when the value is not a REG_SZ whose
+// stored bytes are one string with its terminator.
+std::wstring ReadStringValue(const std::wstring& key, const wchar_t* name, LONG* status,
+                             HKEY root = HKEY_CLASSES_ROOT, REGSAM view = 0);
+// The same (name empty: the default value); nullopt when the key or the
+// value is missing, and a test failure besides when it is no proper string.
 std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name = L"",
                                        HKEY root = HKEY_CLASSES_ROOT, REGSAM view = 0);
 bool KeyExists(const std::wstring& key, HKEY root = HKEY_CLASSES_ROOT, REGSAM view = 0);
