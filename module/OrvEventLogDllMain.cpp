@@ -1,15 +1,7 @@
 // The entry point of OrvEventLog.dll.
+#include "framework/OrvDllEntry.h"
 #include "module/OrvEventLogModule.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
-    switch (reason) {
-        case DLL_PROCESS_ATTACH:
-            OrvEventLogModuleStart(instance);
-            // The module keeps no per-thread state.
-            DisableThreadLibraryCalls(instance);
-            break;
-        case DLL_PROCESS_DETACH: OrvEventLogModuleStop(); break;
-        default: break;
-    }
-    return TRUE;
+    return OrvDllEntry(instance, reason, OrvEventLogModuleStart, OrvEventLogModuleStop);
 }
