@@ -235,6 +235,8 @@ ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
     CloseHandle(state_->process.hProcess);
     CloseHandle(state_->process.hThread);
     state_->started = false;
+    result.raw = state_->out;
+    result.rawErr = state_->err;
     result.out = WithNewlines(state_->out);
     result.err = WithNewlines(state_->err);
     return result;
@@ -340,6 +342,8 @@ ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
     }
     state_->JoinReaders();
     state_->started = false;
+    result.raw = state_->out;
+    result.rawErr = state_->err;
     result.out = WithNewlines(state_->out);
     result.err = WithNewlines(state_->err);
     return result;

@@ -25,6 +25,8 @@ struct ProcessResult {
     int status = -1;  // the exit status (natively 128 + N for signal N); -1 when Wait killed it
     std::string out;  // line ends as "\n" on every build
     std::string err;
+    std::string raw;     // the standard output's bytes as written
+    std::string rawErr;  // the standard error's
 };
 
 class ChildProcess {
