@@ -14,6 +14,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 using namespace orvlogtest;
 
@@ -258,6 +259,38 @@ std::string StatePath(const char* name) {
 }
 
 #ifndef _WIN32
+// Ctrl-C while a request waits for a late answer: orvlog answers it at once,
+// not when the answer or the time-out comes.
+TEST(ProcessInterrupt, CtrlCIsAnsweredWithin200Milliseconds) {
+    const char kHeader[] = "TIME                  TYPE            SEQ  DOMAIN  NUMBER  ARGUMENTS\n";
+    static const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } cases[] = {
+        {{kUrl, "list"}, 130, "orvlog: interrupted\n"},
+        {{kUrl, "follow", "--poll", "1"}, 0, "orvlog: last event 300\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        ChildProcess child;
+        // The first read (of the newest event) is in time, every later one
+        // takes 8 s.
+        ASSERT_TRUE(child.Start(kOrvlog, c.args,
+                                {{"ORVSIM_FAULTS", "item=Log,kind=slow,ms=8000,after=1,times=0"}}));
+        ASSERT_TRUE(child.WaitForOutput(kHeader, std::chrono::seconds(30)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.args[1] == "list" ? 300 : 1300));
+        const auto asked = std::chrono::steady_clock::now();
+        child.Interrupt();
+        const ProcessResult r = child.Wait(std::chrono::seconds(10));
+        const auto took = std::chrono::steady_clock::now() - asked;
+        EXPECT_LT(took, std::chrono::milliseconds(200))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_EQ(c.status, r.status);
+        EXPECT_EQ(c.err, r.err);
+    }
+}
+
 TEST(ProcessState, TwoRunsAroundNewEventsListEachOnceWhereverTheFirstIsStopped) {
     for (int batches = 1; batches < 20; ++batches) {
         CheckTwoRuns(StatePath("term"), batches, Stop::Terminate);
