@@ -39,6 +39,10 @@
 #                        ORV_X86_SSE2=OFF), taking turns in one run;
 #                        BENCH_EVENTS (default 100000), BENCH_TURNS (runs
 #                        of each build, default 2)
+#   make bench-wine-orvlog orvlog.exe listing BENCH_EVENTS events as JSON to
+#                        a file and to /dev/null under Wine, beside the
+#                        component's end-to-end figure of the same run;
+#                        BENCH_TURNS_ORVLOG turns (default 5), the best counts
 #
 #   JOBS=<n>             parallel compile and test jobs (default: all cores)
 
@@ -53,7 +57,7 @@ CMAKE     ?= cmake
 CTEST     ?= ctest
 
 .DEFAULT_GOAL := test
-.PHONY: test build deps clean demo sdk fuzz valgrind bench bench-wine bench-wine-sse2 \
+.PHONY: test build deps clean demo sdk fuzz valgrind bench bench-wine bench-wine-sse2 bench-wine-orvlog \
         $(addprefix test-,$(PRESETS)) $(addprefix build-,$(PRESETS))
 
 deps:
@@ -179,6 +183,14 @@ X87_BUILD    := $(BUILD_DIR)/win32-x87
 WINE_TARGETS := OrvEventLog OrvControllerSim orv_bench_wine
 BENCH_EVENTS ?= 100000
 BENCH_TURNS  ?= 2
+
+# orvlog listing 100,000 events as JSON to a file and to /dev/null under
+# Wine, beside the component's end-to-end figure of the same run.
+bench-wine-orvlog: $(PRESET_PREREQ)
+	@$(CMAKE) --preset win32 >/dev/null
+	@$(CMAKE) --build --preset win32 --parallel $(JOBS) --target $(WINE_TARGETS) orvlog
+	@sh bench/run-bench-wine-orvlog.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
+	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $(BENCH_EVENTS) $(or $(BENCH_TURNS_ORVLOG),5)
 
 bench-wine-sse2: $(PRESET_PREREQ)
 	@$(CMAKE) --preset win32 >/dev/null

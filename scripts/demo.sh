@@ -50,5 +50,17 @@ echo "total: $(grep -c . "$root/build/demo/main.csv" | awk '{ print $1 - 1 }') e
 say "Five seconds of follow while the simulator's live generator posts 4 events a second"
 run "$url" follow --simulate 4 --for 5
 
+say "A follow that rides out a lost link: the simulator's fault plan fails three reads"
+echo "(ORVSIM_FAULTS makes the 4th to 6th \"Log\" request fail; the buffer of 20 overflows meanwhile)"
+faults='item=Log,kind=fail,hr=0x80040998,after=3,times=3,text=controller link down'
+printf '$ ORVSIM_FAULTS=%s ORVSIM_CAPACITY=20 orvlog %s\n' "'$faults'" \
+    "$url follow --simulate 20 --count 40 --for 20 --format csv --no-header --retry-max 1"
+ORVSIM_FAULTS=$faults ORVSIM_CAPACITY=20 wine orvlog.exe "$url" follow --simulate 20 --count 40 \
+    --for 20 --format csv --no-header --retry-max 1 > "$root/build/demo/follow.csv"
+sequences=$(cut -d, -f3 "$root/build/demo/follow.csv")
+echo "printed $(echo "$sequences" | grep -c .) events, sequence numbers $(echo "$sequences" | head -1) to $(echo "$sequences" | tail -1);" \
+    "each once: $(echo "$sequences" | sort -n | uniq -d | grep -c . || true) repeated;" \
+    "the rest of the range is in the \"events lost\" lines above"
+
 say "Done"
 echo "The prefix stays in build/demo/wineprefix; 'make clean' removes it."

@@ -5,6 +5,9 @@
 #include "simulator/OrvSimText.h"
 #include "simulator/OrvSimUrl.h"
 
+#include <chrono>
+#include <thread>
+
 using orvsim::Quoted;
 using orvsim::Reply;
 using orvsim::ViewOf;
@@ -119,14 +122,14 @@ HRESULT COrvSimHelper::CallbackOf(OrvInParams* rip, OrvComPtr<IOrvEventCallback>
 }
 
 HRESULT COrvSimHelper::Submit(OrvInParams* rip, OrvComPtr<IOrvEventCallback> callback,
-                              std::function<Reply()> answer, std::wstring* why) {
+                              std::function<Reply()> answer, std::wstring* why, ULONG delayMs) {
     auto job = std::make_shared<orvsim::Job>();
     job->keepAlive = simulator();
     job->callback = std::move(callback);
     job->userDef = rip->userDef;
     job->timeOutMs = rip->timeOut;
     job->answer = std::move(answer);
-    const HRESULT hr = core().Async().Submit(std::move(job), core().AsyncDelay());
+    const HRESULT hr = core().Async().Submit(std::move(job), delayMs ? delayMs : core().AsyncDelay());
     if (FAILED(hr)) *why = L"OrvControllerSim: the asynchronous request could not be queued";
     return hr;
 }
@@ -137,19 +140,24 @@ HRESULT STDMETHODCALLTYPE COrvSimHelper::Execute(OrvInParams* rip, OrvOutParams*
         if (!pOut) return Fail(E_POINTER, L"OrvControllerSim: Execute needs a reply record");
         ResetReply(pOut, rip);
         std::wstring why;
+        HRESULT hr = core().RefusedSettings(&why);
+        if (FAILED(hr)) return FailReply(pOut, hr, why);
         orvsim::Request request;
-        HRESULT hr =
-            orvsim::ParseRequest(ViewOf(verb), ViewOf(url), ViewOf(item), ViewOf(args), &request, &why);
+        hr = orvsim::ParseRequest(ViewOf(verb), ViewOf(url), ViewOf(item), ViewOf(args), &request, &why);
         if (SUCCEEDED(hr)) hr = CheckController(request.controller, url, &why);
         OrvComPtr<IOrvEventCallback> callback;
         if (SUCCEEDED(hr) && !IsSynchronous(rip)) hr = CallbackOf(rip, &callback, &why);
         if (FAILED(hr)) return FailReply(pOut, hr, why);
 
-        const std::optional<orvsim::Fault> fault = core().TakeFault(controller_, request.item);
+        std::optional<orvsim::Fault> taken = core().TakeFault(controller_, request.item);
+        // A slow controller gives the real answer, late.
+        const ULONG delayMs = taken ? taken->slowMs : 0;
+        const orvsim::Fault* fault = taken && !delayMs ? &*taken : nullptr;
         if (fault && fault->kind == OrvSimFault_MethodFails) {
             return FailReply(pOut, fault->hr, fault->text);
         }
         if (IsSynchronous(rip)) {
+            if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             hr = FillReply(pOut, fault ? FaultReply(*fault) : core().Answer(request));
             return FAILED(hr) ? FailReply(pOut, hr, L"OrvControllerSim: out of memory") : S_OK;
         }
@@ -161,7 +169,7 @@ HRESULT STDMETHODCALLTYPE COrvSimHelper::Execute(OrvInParams* rip, OrvOutParams*
             orvsim::Core* core = &this->core();
             answer = [core, request = std::move(request)] { return core->Answer(request); };
         }
-        hr = Submit(rip, std::move(callback), std::move(answer), &why);
+        hr = Submit(rip, std::move(callback), std::move(answer), &why, delayMs);
         return FAILED(hr) ? FailReply(pOut, hr, why) : S_OK;
     });
 }
@@ -173,9 +181,10 @@ HRESULT STDMETHODCALLTYPE COrvSimHelper::ExecuteSubscribe(OrvInParams* prin, Orv
         if (!pOut) return Fail(E_POINTER, L"OrvControllerSim: ExecuteSubscribe needs a reply record");
         ResetReply(pOut, prin);
         std::wstring why;
+        HRESULT hr = core().RefusedSettings(&why);
+        if (FAILED(hr)) return FailReply(pOut, hr, why);
         std::wstring controller;
-        HRESULT hr =
-            orvsim::ParseSubscription(ViewOf(url), ViewOf(item), ViewOf(args), &controller, &why);
+        hr = orvsim::ParseSubscription(ViewOf(url), ViewOf(item), ViewOf(args), &controller, &why);
         if (SUCCEEDED(hr)) hr = CheckController(controller, url, &why);
         if (FAILED(hr)) return FailReply(pOut, hr, why);
         if (!cookie) {
@@ -238,6 +247,8 @@ HRESULT STDMETHODCALLTYPE COrvSimHelper::ExecuteUnsubscribe(OrvInParams* prin, O
         if (!pOut) return Fail(E_POINTER, L"OrvControllerSim: ExecuteUnsubscribe needs a reply record");
         ResetReply(pOut, prin);
         std::wstring why;
+        const HRESULT refused = core().RefusedSettings(&why);
+        if (FAILED(refused)) return FailReply(pOut, refused, why);
         OrvComPtr<IOrvEventCallback> callback;
         if (!IsSynchronous(prin)) {
             const HRESULT hr = CallbackOf(prin, &callback, &why);

@@ -52,9 +52,10 @@ private:
     // The callback of an asynchronous call, with a reference of its own.
     HRESULT CallbackOf(OrvInParams* rip, OrvComPtr<IOrvEventCallback>* callback,
                        std::wstring* why) const;
-    // Queues the answer of an asynchronous call.
+    // Queues the answer of an asynchronous call, due delayMs from now (0:
+    // after the simulator's answer delay).
     HRESULT Submit(OrvInParams* rip, OrvComPtr<IOrvEventCallback> callback,
-                   std::function<orvsim::Reply()> answer, std::wstring* why);
+                   std::function<orvsim::Reply()> answer, std::wstring* why, ULONG delayMs = 0);
 
     std::wstring controller_;
     ULONGLONG ownerId_ = 0;

@@ -22,14 +22,6 @@ HRESULT ParseLogUrl(const wchar_t* method, BSTR url, orvsim::ParsedUrl* parsed,
     return S_OK;
 }
 
-bool IsFaultItem(std::wstring_view item) {
-    for (const wchar_t* known : {L"NoOfEvents", L"BufSize", L"ClearLog", L"Log", L"ChangeCount",
-                                 L"ExecuteUnsubscribe", L"CreateHelper"}) {
-        if (item == known) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 HRESULT COrvSimObjectBase::Fail(HRESULT hr, std::wstring text) {
@@ -128,11 +120,10 @@ HRESULT STDMETHODCALLTYPE COrvSimObjectBase::InjectFault(BSTR url, BSTR item, Or
             fault.anyController = false;
         }
         fault.item.assign(ViewOf(item));
-        if (!IsFaultItem(fault.item)) {
-            return Fail(E_INVALIDARG,
-                        L"OrvControllerSim: no fault can be injected for " + Quoted(fault.item) +
-                            L"; the items are NoOfEvents, BufSize, ClearLog, Log, ChangeCount, "
-                            L"ExecuteUnsubscribe and CreateHelper");
+        if (!orvsim::IsFaultItem(fault.item)) {
+            return Fail(E_INVALIDARG, L"OrvControllerSim: no fault can be injected for " +
+                                          Quoted(fault.item) + L"; the items are " +
+                                          orvsim::kFaultItemList);
         }
         if (kind != OrvSimFault_MethodFails && kind != OrvSimFault_ReplyFails &&
             kind != OrvSimFault_MalformedReply) {

@@ -11,8 +11,11 @@ std::atomic<long> g_liveCores{0};
 
 long LiveCores() { return g_liveCores.load(); }
 
-Core::Core()
-    : notifier_([this](const std::wstring& controller) { return MarksOf(controller); }),
+Core::Core(const Settings& settings, HRESULT settingsHr, std::wstring settingsWhy)
+    : settingsHr_(settingsHr),
+      settingsWhy_(std::move(settingsWhy)),
+      model_(CurrentTime, settings.newLogs),
+      notifier_([this](const std::wstring& controller) { return MarksOf(controller); }),
       generator_([this](const std::wstring& controller, const std::wstring& log) {
           PostGenerated(controller, log);
       }) {
@@ -20,6 +23,7 @@ Core::Core()
     // before the last of them has ended.
     OrvModuleLock();
     ++g_liveCores;
+    for (const Fault& fault : settings.faults) faults_.Add(fault);
 }
 
 Core::~Core() {
@@ -29,7 +33,10 @@ Core::~Core() {
 }
 
 std::shared_ptr<Core> Core::Create() {
-    std::shared_ptr<Core> core(new Core());
+    Settings settings;
+    std::wstring why;
+    const HRESULT hr = ReadSettings(ProcessEnvironment, &settings, &why);
+    std::shared_ptr<Core> core(new Core(settings, hr, std::move(why)));
     core->async_.SetOwner(core);
     core->notifier_.SetOwner(core);
     core->generator_.SetOwner(core);

@@ -13,6 +13,7 @@
 #include "simulator/OrvSimGenerator.h"
 #include "simulator/OrvSimModel.h"
 #include "simulator/OrvSimNotifier.h"
+#include "simulator/OrvSimSettings.h"
 
 #include <atomic>
 #include <map>
@@ -34,10 +35,19 @@ struct LogState {
 
 class Core : public std::enable_shared_from_this<Core> {
 public:
+    // A state with the settings of the process's environment.
     static std::shared_ptr<Core> Create();
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;
     ~Core();
+
+    // S_OK, or the failure with which every request is refused because a
+    // setting of the environment is bad (*why: which one and why).
+    HRESULT RefusedSettings(std::wstring* why) const {
+        if (SUCCEEDED(settingsHr_)) return S_OK;
+        *why = settingsWhy_;
+        return settingsHr_;
+    }
 
     // Requests and the control interface.
     Reply Answer(const Request& request);
@@ -69,10 +79,12 @@ public:
     void Shutdown();
 
 private:
-    Core();
+    Core(const Settings& settings, HRESULT settingsHr, std::wstring settingsWhy);
     void PostGenerated(const std::wstring& controller, const std::wstring& log);
     std::vector<LogMark> MarksOf(const std::wstring& controller);
 
+    const HRESULT settingsHr_;
+    const std::wstring settingsWhy_;
     std::mutex modelLock_;
     Model model_;
     Faults faults_;

@@ -62,15 +62,17 @@ ULONG SeedOf(std::wstring_view logName) {
     return hash;
 }
 
-std::vector<Event> DefaultHistory(std::wstring_view logName, ULONG now) {
-    std::vector<Event> events;
-    events.reserve(kHistoryEvents);
+Event HistoryEvent(ULONG seed, ULONG index, ULONG events, ULONG now) {
+    const ULONGLONG back = ULONGLONG(events - 1 - index) * kHistorySpacingSeconds;
+    return MakeEvent(seed, index, now > back ? static_cast<ULONG>(now - back) : 0);
+}
+
+std::vector<Event> DefaultHistory(std::wstring_view logName, ULONG now, ULONG events) {
+    std::vector<Event> history;
+    history.reserve(events);
     const ULONG seed = SeedOf(logName);
-    for (ULONG i = 0; i < kHistoryEvents; ++i) {
-        const ULONG back = (kHistoryEvents - 1 - i) * kHistorySpacingSeconds;
-        events.push_back(MakeEvent(seed, i, now > back ? now - back : 0));
-    }
-    return events;
+    for (ULONG i = 0; i < events; ++i) history.push_back(HistoryEvent(seed, i, events, now));
+    return history;
 }
 
 }  // namespace orvsim

@@ -21,9 +21,15 @@ Event MakeEvent(ULONG seed, ULONG index, ULONG timeStamp);
 // The series of a log: each log name has its own, the same on every run.
 ULONG SeedOf(std::wstring_view logName);
 
-// The default history of a log created at now (seconds since 1970): events
-// 0 .. kHistoryEvents - 1 of the log's series, the newest stamped now, each
-// earlier one kHistorySpacingSeconds before the next.
-std::vector<Event> DefaultHistory(std::wstring_view logName, ULONG now);
+// Event index of a default history of `events` events made at now
+// (seconds since 1970): event index of the log's series (seed), the newest
+// stamped now, each earlier one kHistorySpacingSeconds before the next (and
+// none before 1970).
+Event HistoryEvent(ULONG seed, ULONG index, ULONG events, ULONG now);
+
+// The default history of a log created at now: events 0 .. events - 1 of
+// the log's series, stamped as HistoryEvent has it.
+std::vector<Event> DefaultHistory(std::wstring_view logName, ULONG now,
+                                  ULONG events = kHistoryEvents);
 
 }  // namespace orvsim

@@ -17,8 +17,16 @@ EventLog& Model::Log(const std::wstring& controller, const std::wstring& log) {
     auto found = logs.find(log);
     if (found != logs.end()) return found->second.log;
     LogEntry& entry = logs[log];
-    for (const Event& event : DefaultHistory(log, clock_())) {
-        entry.log.Post(event, nullptr, nullptr);
+    // Of a history longer than the buffer only the events it keeps are
+    // made: the log starts at the number the first of them has.
+    const ULONG events = newLogs_.historyEvents;
+    const ULONG kept = events < newLogs_.capacity ? events : newLogs_.capacity;
+    const ULONG first = events - kept;  // index of the first event kept
+    entry.log = EventLog(newLogs_.capacity, first + 1);
+    const ULONG seed = SeedOf(log);
+    const ULONG now = clock_();
+    for (ULONG i = first; i < events; ++i) {
+        entry.log.Post(HistoryEvent(seed, i, events, now), nullptr, nullptr);
     }
     entry.historyEnd = entry.log.LastPosted();
     return entry.log;

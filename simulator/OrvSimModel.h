@@ -5,6 +5,7 @@
 
 #include "simulator/OrvSimLog.h"
 #include "simulator/OrvSimRequest.h"
+#include "simulator/OrvSimSettings.h"
 
 #include <map>
 #include <string>
@@ -33,7 +34,8 @@ ULONG CurrentTime();
 class Model {
 public:
     using Clock = ULONG (*)();
-    explicit Model(Clock clock = CurrentTime) : clock_(clock) {}
+    explicit Model(Clock clock = CurrentTime, NewLogSettings newLogs = DefaultSettings().newLogs)
+        : clock_(clock), newLogs_(newLogs) {}
 
     struct LogEntry {
         EventLog log;
@@ -50,6 +52,7 @@ public:
 
 private:
     Clock clock_;
+    NewLogSettings newLogs_;
     std::map<std::wstring, Logs> controllers_;
 };
 

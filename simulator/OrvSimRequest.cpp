@@ -35,19 +35,6 @@ std::vector<std::wstring_view> Words(std::wstring_view text) {
     return words;
 }
 
-// Digits only, at most max; false for anything else.
-bool ReadUnsigned(std::wstring_view text, ULONGLONG max, ULONGLONG* value) {
-    if (text.empty()) return false;
-    ULONGLONG v = 0;
-    for (wchar_t c : text) {
-        if (c < L'0' || c > L'9') return false;
-        v = v * 10 + ULONGLONG(c - L'0');
-        if (v > max) return false;
-    }
-    *value = v;
-    return true;
-}
-
 HRESULT ParseLogArguments(std::wstring_view args, Request* request, std::wstring* why) {
     const std::wstring context = L"Log arguments " + Quoted(args) + L": ";
     const std::vector<std::wstring_view> words = Words(args);

@@ -43,4 +43,16 @@ std::wstring_view ViewOf(BSTR text) {
     return std::wstring_view(text, SysStringLen(text));
 }
 
+bool ReadUnsigned(std::wstring_view text, ULONGLONG max, ULONGLONG* value) {
+    if (text.empty()) return false;
+    ULONGLONG v = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+        v = v * 10 + ULONGLONG(c - L'0');
+        if (v > max) return false;
+    }
+    *value = v;
+    return true;
+}
+
 }  // namespace orvsim

@@ -22,5 +22,8 @@ std::wstring Quoted(std::wstring_view text, std::size_t maxChars = 64);
 // A BSTR's characters, its length included (embedded NULs stay); a null BSTR
 // is the empty text, as the platform's rules have it.
 std::wstring_view ViewOf(BSTR text);
+// Decimal digits only, at most max; false for anything else (a sign, a
+// blank, an empty text).
+bool ReadUnsigned(std::wstring_view text, ULONGLONG max, ULONGLONG* value);
 
 }  // namespace orvsim

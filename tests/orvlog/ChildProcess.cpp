@@ -3,7 +3,9 @@
 #include "platform/OrvPlatform.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #ifndef _WIN32
@@ -30,6 +32,42 @@ std::string WithNewlines(std::string text) {
     }
     return out;
 }
+
+// Sets the variables in this process for as long as it lives, so that a
+// child started meanwhile inherits them; the tests start their children
+// from one thread.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const ChildEnvironment& variables) {
+        for (const auto& [name, value] : variables) {
+            const char* old = std::getenv(name.c_str());
+            saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            Set(name, value.c_str());
+        }
+    }
+    ~ScopedEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            Set(it->first, it->second ? it->second->c_str() : nullptr);
+        }
+    }
+
+private:
+    static void Set(const std::string& name, const char* value) {
+#ifdef _WIN32
+        // Both views: CreateProcess passes on the system's, getenv reads the
+        // C runtime's.
+        SetEnvironmentVariableA(name.c_str(), value);
+        _putenv_s(name.c_str(), value ? value : "");
+#else
+        if (value) {
+            setenv(name.c_str(), value, 1);
+        } else {
+            unsetenv(name.c_str());
+        }
+#endif
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 }  // namespace
 
@@ -107,17 +145,29 @@ std::wstring WideOf(const std::string& s) {
 
 }  // namespace
 
-bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args) {
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                         const ChildEnvironment& environment, ChildOutput output) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-    if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) return false;
-    if (!CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+    if (output == ChildOutput::FullDevice) {
+        outWrite = CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inherit, OPEN_EXISTING, 0, nullptr);
+        if (outWrite == INVALID_HANDLE_VALUE) return false;
+    } else if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) {
+        return false;
+    }
+    if (output == ChildOutput::ClosedPipe) {
         CloseHandle(outRead);
+        outRead = nullptr;
+    }
+    if (!CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+        if (outRead) CloseHandle(outRead);
         CloseHandle(outWrite);
         return false;
     }
-    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    if (outRead) SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    const ScopedEnvironment variables(environment);
 
     std::wstring commandLine = Quoted(WideOf(program));
     for (const std::string& arg : args) commandLine += L" " + Quoted(WideOf(arg));
@@ -132,7 +182,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     CloseHandle(outWrite);
     CloseHandle(errWrite);
     if (!created) {
-        CloseHandle(outRead);
+        if (outRead) CloseHandle(outRead);
         CloseHandle(errRead);
         return false;
     }
@@ -145,10 +195,12 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
         };
     };
     State* state = state_.get();
-    state_->outReader = std::thread([state, outRead, reader] {
-        state->ReadAll(reader(outRead), &state->out);
-        CloseHandle(outRead);
-    });
+    if (outRead) {
+        state_->outReader = std::thread([state, outRead, reader] {
+            state->ReadAll(reader(outRead), &state->out);
+            CloseHandle(outRead);
+        });
+    }
     state_->errReader = std::thread([state, errRead, reader] {
         state->ReadAll(reader(errRead), &state->err);
         CloseHandle(errRead);
@@ -159,6 +211,12 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 void ChildProcess::Interrupt() {
     // A console control event would reach every process of the console,
     // the test runner included; the tests interrupt only natively.
+}
+
+void ChildProcess::Terminate() { Kill(); }
+
+void ChildProcess::Kill() {
+    if (state_->started) TerminateProcess(state_->process.hProcess, 255);
 }
 
 ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
@@ -177,6 +235,8 @@ ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
     CloseHandle(state_->process.hProcess);
     CloseHandle(state_->process.hThread);
     state_->started = false;
+    result.raw = state_->out;
+    result.rawErr = state_->err;
     result.out = WithNewlines(state_->out);
     result.err = WithNewlines(state_->err);
     return result;
@@ -184,15 +244,27 @@ ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
 
 #else
 
-bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args) {
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                         const ChildEnvironment& environment, ChildOutput output) {
     int outPipe[2];
     int errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0) return false;
-    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+    if (output == ChildOutput::FullDevice) {
+        outPipe[0] = -1;
+        outPipe[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (outPipe[1] < 0) return false;
+    } else if (pipe2(outPipe, O_CLOEXEC) != 0) {
+        return false;
+    }
+    if (output == ChildOutput::ClosedPipe) {
         close(outPipe[0]);
+        outPipe[0] = -1;
+    }
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+        if (outPipe[0] >= 0) close(outPipe[0]);
         close(outPipe[1]);
         return false;
     }
+    const ScopedEnvironment variables(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
@@ -208,7 +280,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     close(outPipe[1]);
     close(errPipe[1]);
     if (spawned != 0) {
-        close(outPipe[0]);
+        if (outPipe[0] >= 0) close(outPipe[0]);
         close(errPipe[0]);
         return false;
     }
@@ -225,10 +297,12 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     State* state = state_.get();
     const int outFd = outPipe[0];
     const int errFd = errPipe[0];
-    state_->outReader = std::thread([state, outFd, reader] {
-        state->ReadAll(reader(outFd), &state->out);
-        close(outFd);
-    });
+    if (outFd >= 0) {
+        state_->outReader = std::thread([state, outFd, reader] {
+            state->ReadAll(reader(outFd), &state->out);
+            close(outFd);
+        });
+    }
     state_->errReader = std::thread([state, errFd, reader] {
         state->ReadAll(reader(errFd), &state->err);
         close(errFd);
@@ -238,6 +312,14 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 
 void ChildProcess::Interrupt() {
     if (state_->started) kill(state_->pid, SIGINT);
+}
+
+void ChildProcess::Terminate() {
+    if (state_->started) kill(state_->pid, SIGTERM);
+}
+
+void ChildProcess::Kill() {
+    if (state_->started) kill(state_->pid, SIGKILL);
 }
 
 ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
@@ -255,9 +337,13 @@ ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
         waitpid(state_->pid, &status, 0);
     } else if (ended > 0 && WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
+    } else if (ended > 0 && WIFSIGNALED(status)) {
+        result.status = 128 + WTERMSIG(status);  // as a shell shows it
     }
     state_->JoinReaders();
     state_->started = false;
+    result.raw = state_->out;
+    result.rawErr = state_->err;
     result.out = WithNewlines(state_->out);
     result.err = WithNewlines(state_->err);
     return result;
@@ -273,9 +359,10 @@ bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseco
 }
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         std::chrono::milliseconds timeout) {
+                         std::chrono::milliseconds timeout, const ChildEnvironment& environment,
+                         ChildOutput output) {
     ChildProcess child;
-    if (!child.Start(program, args)) return ProcessResult{};
+    if (!child.Start(program, args, environment, output)) return ProcessResult{};
     return child.Wait(timeout);
 }
 

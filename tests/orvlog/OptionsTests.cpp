@@ -73,10 +73,20 @@ TEST(Options, OptionsOfFollowAndClear) {
     EXPECT_TRUE(line.options.allLogs);
 }
 
+std::string TimeError(const std::string& option, const std::string& value) {
+    return option + " needs a time such as 2024-05-01T08:00:00Z (UTC), 2024-05-01T10:00 (local "
+                    "time) or -2h (s, m, h, d before now), not \"" + value + "\"";
+}
+
+std::string ListError(const std::string& option, const std::string& value) {
+    return option + " needs a comma-separated list of numbers and ranges from 0 to 4294967295 "
+                    "(such as 1,5,10-20), not \"" + value + "\"";
+}
+
 TEST(Options, UsageErrorsSayExactlyWhatIsWrong) {
-    static const struct {
+    const struct {
         std::vector<std::string> args;
-        const char* error;
+        std::string error;
     } cases[] = {
         {{}, "missing the log URL and the command"},
         {{"list"}, "missing the log URL before \"list\""},
@@ -121,6 +131,43 @@ TEST(Options, UsageErrorsSayExactlyWhatIsWrong) {
         {{kUrl, "follow", "--simulate", "1001"},
          "--simulate needs a number of events a second from 1 to 1000, not \"1001\""},
         {{kUrl, "list", "--simulate", "5"}, "--simulate is not an option of list"},
+        {{kUrl, "list", "--tail", "0"}, "--tail needs a number from 1 to 4294967295, not \"0\""},
+        {{kUrl, "follow", "--tail", "x"}, "--tail needs a number from 1 to 4294967295, not \"x\""},
+        {{kUrl, "list", "--tail", "5", "--after", "3"}, "--tail and --after exclude each other"},
+        {{kUrl, "list", "--tail", "5", "--lifo"}, "--tail lists in time order; it excludes --lifo"},
+        {{kUrl, "follow", "--tail", "5", "--state", "s"}, "--tail and --state exclude each other"},
+        {{kUrl, "list", "--state", "s", "--after", "3"},
+         "--after and --state exclude each other: the state file holds where to start"},
+        {{kUrl, "list", "--state", "s", "--lifo"},
+         "--state keeps the place of an oldest-first walk; it excludes --lifo"},
+        {{kUrl, "list", "--state"}, "--state needs a value"},
+        {{kUrl, "count", "--state", "s"}, "--state is not an option of count"},
+        {{kUrl, "list", "--since", "yesterday"}, TimeError("--since", "yesterday")},
+        {{kUrl, "list", "--since", "2024-13-01"}, TimeError("--since", "2024-13-01")},
+        {{kUrl, "list", "--since", "-5x"}, TimeError("--since", "-5x")},
+        {{kUrl, "follow", "--until", "2024-05-01T25:00"},
+         TimeError("--until", "2024-05-01T25:00")},
+        {{kUrl, "list", "--until", "2024-05-01T10:00+1"}, TimeError("--until", "2024-05-01T10:00+1")},
+        {{kUrl, "list", "--domain", "5-3"}, ListError("--domain", "5-3")},
+        {{kUrl, "list", "--domain", "a"}, ListError("--domain", "a")},
+        {{kUrl, "list", "--number", "1,,2"}, ListError("--number", "1,,2")},
+        {{kUrl, "follow", "--number", "4294967296"}, ListError("--number", "4294967296")},
+        {{kUrl, "list", "--local=1"}, "--local takes no value"},
+        {{kUrl, "list", "--no-header=x"}, "--no-header takes no value"},
+        {{kUrl, "list", "--format", "json", "--no-header"},
+         "--no-header is for text and csv; json has no header"},
+        {{kUrl, "follow", "--retry-max", "0"},
+         "--retry-max needs a number of seconds from 1 to 86400, not \"0\""},
+        {{kUrl, "follow", "--retry-max", "1.5"},
+         "--retry-max needs a number of seconds from 1 to 86400, not \"1.5\""},
+        {{kUrl, "follow", "--poll", "86401"},
+         "--poll needs a number of seconds from 1 to 86400, not \"86401\""},
+        {{kUrl, "list", "--poll", "5"}, "--poll is not an option of list"},
+        {{kUrl, "clear", "--backup"}, "--backup needs a value"},
+        {{kUrl, "list", "--backup", "b"}, "--backup is not an option of list"},
+        {{kUrl, "clear", "--backup", "b", "--all"}, "--backup saves one log; it excludes --all"},
+        {{kUrl, "clear", "--format", "csv"},
+         "--format of clear is the format of --backup, which is missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.args));

@@ -195,7 +195,14 @@ HRESULT ComEventSource::Clear(bool allLogs) {
 
 HRESULT ComEventSource::ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
                                   std::vector<LogEvent>* events) {
-    events->clear();
+    // The events of the batch before are overwritten rather than freed, so
+    // that their storage serves again.
+    std::size_t used = 0;
+    struct Trim {
+        std::vector<LogEvent>* events;
+        const std::size_t& used;
+        ~Trim() { events->resize(used); }
+    } trim{events, used};
     OrvComPtr<ResultCallback> answer;
     OrvComPtr<IEnumEvents> none;  // an asynchronous call delivers no enumerator
     HRESULT hr = Ask(
@@ -215,7 +222,13 @@ HRESULT ComEventSource::ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalPar
         // The enumerator keeps no error text; the accessor's would describe
         // an older failure.
         if (FAILED(hr)) return Fail("IEnumEvents::RemNext", hr, L"");
-        for (ULONG i = 0; i < records.Fetched(); ++i) events->push_back(CopyEvent(records[i]));
+        for (ULONG i = 0; i < records.Fetched(); ++i, ++used) {
+            if (used < events->size()) {
+                CopyEventInto(records[i], &(*events)[used]);
+            } else {
+                events->push_back(CopyEvent(records[i]));
+            }
+        }
         if (hr == S_FALSE || records.Fetched() == 0) return S_OK;
     }
 }

@@ -2,19 +2,21 @@
 
 namespace orvlog {
 
-LogEvent CopyEvent(const OrvElogMsg& record) {
-    LogEvent event;
-    event.type = record.type;
-    event.domain = record.id;
-    event.number = record.number;
-    event.time = record.eventTime;
-    event.sequenceNumber = record.sequenceNumber;
-    if (!record.arguments) return event;
-    event.arguments.reserve(record.noArgs);
-    for (ULONG i = 0; i < record.noArgs; ++i) {
+void CopyEventInto(const OrvElogMsg& record, LogEvent* event) {
+    event->type = record.type;
+    event->domain = record.id;
+    event->number = record.number;
+    event->time = record.eventTime;
+    event->sequenceNumber = record.sequenceNumber;
+    const ULONG count = record.arguments ? record.noArgs : 0;
+    event->arguments.resize(count);
+    for (ULONG i = 0; i < count; ++i) {
         const OrvElogArgument& from = record.arguments[i];
-        EventArgument to;
+        EventArgument& to = event->arguments[i];
         to.kind = from.msgDef;
+        to.floatValue = 0.0f;
+        to.longValue = 0;
+        to.text.clear();
         switch (from.msgDef) {
             case ElogFloat: to.floatValue = from.theArg.argFloat; break;
             case ElogLong: to.longValue = from.theArg.argLong; break;
@@ -26,8 +28,12 @@ LogEvent CopyEvent(const OrvElogMsg& record) {
                 break;
             default: break;
         }
-        event.arguments.push_back(std::move(to));
     }
+}
+
+LogEvent CopyEvent(const OrvElogMsg& record) {
+    LogEvent event;
+    CopyEventInto(record, &event);
     return event;
 }
 

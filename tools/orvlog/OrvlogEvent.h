@@ -27,5 +27,9 @@ struct LogEvent {
 };
 
 LogEvent CopyEvent(const OrvElogMsg& record);
+// The same into an event that held another one: its argument list and
+// strings are reused, so that a batch read into the events of the batch
+// before allocates nothing once they are large enough.
+void CopyEventInto(const OrvElogMsg& record, LogEvent* event);
 
 }  // namespace orvlog

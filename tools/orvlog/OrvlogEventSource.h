@@ -41,7 +41,8 @@ public:
     virtual HRESULT Clear(bool allLogs) = 0;
     // One batch, as GetEnumEvents2 reads it: params->mark and
     // params->noOfElts go out, and come back with bLast updated as the
-    // component updates them.
+    // component updates them. *events becomes the batch (what it held before
+    // is replaced; on a failure it holds what was read of the batch).
     virtual HRESULT ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
                               std::vector<LogEvent>* events) = 0;
     // New events of the controller's logs call wakeup->Notify() until

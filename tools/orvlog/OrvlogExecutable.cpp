@@ -9,11 +9,14 @@
 
 #include "platform/OrvPlatform.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 #else
 #include <unistd.h>
@@ -60,6 +63,9 @@ int main(int argc, char** argv) {
     // orvlog writes UTF-8; a console shows it only when told so.
     if (IsConsole(STD_OUTPUT_HANDLE) || IsConsole(STD_ERROR_HANDLE)) SetConsoleOutputCP(CP_UTF8);
     const bool errIsTerminal = IsConsole(STD_ERROR_HANDLE);
+    // Messages end their lines with LF in a file or a pipe too, as the
+    // output does; a console keeps its own line ends.
+    if (!errIsTerminal) _setmode(_fileno(stderr), _O_BINARY);
 #else
     const bool errIsTerminal = isatty(STDERR_FILENO) != 0;
 #endif
@@ -88,6 +94,15 @@ int main(int argc, char** argv) {
         orvlog::Console console{out, std::cerr, errIsTerminal, &output};
         status = orvlog::RunOrvlog(args, console, stopRequested);
         if (status == 0 && !orvlog::FlushOutput(console)) status = orvlog::OutputFailed(console);
+#ifndef _WIN32
+        if (!servers.Revoke()) {
+            // The simulator's threads still hold an answer nobody waits
+            // for: the process ends without them, as on Windows.
+            orvlog::FlushOutput(console);
+            std::cerr.flush();
+            std::_Exit(status);
+        }
+#endif
     }
     CoUninitialize();
     return status;

@@ -157,7 +157,7 @@ private:
             if (TimeIsUp()) return ReadOutcome::Done;
             params_.noOfElts = options_.batch;
             const ULONG mark = params_.mark;
-            std::vector<LogEvent> events;
+            std::vector<LogEvent>& events = events_;
             if (FAILED(source_.ReadBatch(EventLogRetrievalMode_FIFO, &params_, &events))) {
                 // The next attempt starts after the last event printed.
                 params_ = OrvRetrievalParams{};
@@ -180,6 +180,7 @@ private:
     std::shared_ptr<Wakeup> wakeup_;
     std::optional<Wakeup::Clock::time_point> deadline_;
     std::optional<StateFile> state_;
+    std::vector<LogEvent> events_;  // the batch, its storage reused
     std::optional<EventPrinter> printer_;
     OrvRetrievalParams params_ = {};
     ULONG cookie_ = 0;

@@ -18,7 +18,9 @@ public:
 
     // Call in the apartment that will create the objects.
     HRESULT Register();
-    void Revoke();
+    // False when the servers still had work (an answer on its way after
+    // orvlog stopped waiting for it) when it gave up waiting for them.
+    bool Revoke();
 
 private:
     bool moduleStarted_ = false;

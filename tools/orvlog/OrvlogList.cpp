@@ -73,6 +73,7 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
     unsigned long batches = 0;
     std::optional<ULONG> lastRead;  // newest first: the oldest event it got to
     bool reachedEnd = nothingToRead;
+    std::vector<LogEvent> events;  // reused from batch to batch
     while (!nothingToRead) {
         if (wakeup.StopRequested()) {
             progress.Wipe();
@@ -80,7 +81,6 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
             return kExitInterrupted;
         }
         params.noOfElts = BatchSize(options, printer.Printed());
-        std::vector<LogEvent> events;
         if (FAILED(source.ReadBatch(options.mode, &params, &events))) {
             progress.Wipe();
             return failed();

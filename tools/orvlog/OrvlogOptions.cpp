@@ -346,6 +346,8 @@ std::string Conflicts(const std::vector<OptionId>& seen, const Options& options)
         {OptionId::Tail, OptionId::Lifo, "--tail lists in time order; it excludes --lifo"},
         {OptionId::After, OptionId::State,
          "--after and --state exclude each other: the state file holds where to start"},
+        // A backup holds the one log; the others would be cleared unsaved.
+        {OptionId::Backup, OptionId::All, "--backup saves one log; it excludes --all"},
     };
     for (const auto& pair : kExclusive) {
         if (given(pair.a) && given(pair.b)) return pair.text;

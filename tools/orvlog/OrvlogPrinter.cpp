@@ -22,22 +22,31 @@ bool EventPrinter::Begin() {
 }
 
 EventPrinter::Outcome EventPrinter::Flush() {
+    const bool moved = pending_ && pending_ != position_;
+    std::string why;
+    // The new position is written beside the state file before the output
+    // goes out and put in place right after it, so that between the two
+    // there is only a rename: a run killed in that moment lists this batch
+    // again next time; one killed at any other moment repeats and skips
+    // nothing.
+    const auto stateFailed = [&] {
+        console_.err << "orvlog: " << why << "\n";
+        console_.err.flush();
+        status_ = kExitFailure;
+        return Outcome::Failed;
+    };
+    if (moved && state_ && !state_->Prepare(*pending_, &why)) return stateFailed();
     if (!buffer_.empty()) {
         console_.out.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         buffer_.clear();
     }
     if (!FlushOutput(console_)) {
+        if (moved && state_) state_->Discard();
         status_ = OutputFailed(console_);
         return Outcome::Failed;
     }
-    if (pending_ && pending_ != position_) {
-        std::string why;
-        if (state_ && !state_->Store(*pending_, &why)) {
-            console_.err << "orvlog: " << why << "\n";
-            console_.err.flush();
-            status_ = kExitFailure;
-            return Outcome::Failed;
-        }
+    if (moved) {
+        if (state_ && !state_->Commit(&why)) return stateFailed();
         position_ = pending_;
     }
     return LimitReached() ? Outcome::LimitReached : Outcome::More;

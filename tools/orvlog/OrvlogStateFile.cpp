@@ -49,9 +49,8 @@ int ReadWhole(const std::string& path, std::string* content, std::string* why) {
     return 0;
 }
 
-bool ReplaceWhole(const std::string& path, const std::string& content, std::string* why) {
-    const std::wstring target = Wide(path);
-    const std::wstring temporary = target + L".tmp";
+bool WriteTemporary(const std::string& path, const std::string& content, std::string* why) {
+    const std::wstring temporary = Wide(path + ".tmp");
     const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -64,14 +63,23 @@ bool ReplaceWhole(const std::string& path, const std::string& content, std::stri
                     written == content.size();
     if (!ok) *why = LastErrorText();
     CloseHandle(file);
-    if (ok && MoveFileExW(temporary.c_str(), target.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!ok) DeleteFileW(temporary.c_str());
+    return ok;
+}
+
+bool RenameTemporary(const std::string& path, std::string* why) {
+    const std::wstring target = Wide(path);
+    const std::wstring temporary = target + L".tmp";
+    if (MoveFileExW(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return true;
     }
-    if (ok) *why = LastErrorText();
+    *why = LastErrorText();
     DeleteFileW(temporary.c_str());
     return false;
 }
+
+void RemoveTemporary(const std::string& path) { DeleteFileW(Wide(path + ".tmp").c_str()); }
 
 #else
 
@@ -94,7 +102,7 @@ int ReadWhole(const std::string& path, std::string* content, std::string* why) {
     return 0;
 }
 
-bool ReplaceWhole(const std::string& path, const std::string& content, std::string* why) {
+bool WriteTemporary(const std::string& path, const std::string& content, std::string* why) {
     const std::string temporary = path + ".tmp";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -111,11 +119,19 @@ bool ReplaceWhole(const std::string& path, const std::string& content, std::stri
         *why = std::strerror(errno);
         ok = false;
     }
-    if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
-    if (ok) *why = std::strerror(errno);
+    if (!ok) unlink(temporary.c_str());
+    return ok;
+}
+
+bool RenameTemporary(const std::string& path, std::string* why) {
+    const std::string temporary = path + ".tmp";
+    if (rename(temporary.c_str(), path.c_str()) == 0) return true;
+    *why = std::strerror(errno);
     unlink(temporary.c_str());
     return false;
 }
+
+void RemoveTemporary(const std::string& path) { unlink((path + ".tmp").c_str()); }
 
 #endif
 
@@ -151,14 +167,27 @@ bool StateFile::Load(std::optional<ULONG>* position, std::string* why) const {
     return true;
 }
 
-bool StateFile::Store(ULONG position, std::string* why) const {
+bool StateFile::Prepare(ULONG position, std::string* why) const {
     std::string content;
     AppendUnsigned(&content, position);
     content.push_back('\n');
     std::string cause;
-    if (ReplaceWhole(path_, content, &cause)) return true;
+    if (WriteTemporary(path_, content, &cause)) return true;
     *why = "the state file \"" + path_ + "\" cannot be written: " + cause;
     return false;
+}
+
+bool StateFile::Commit(std::string* why) const {
+    std::string cause;
+    if (RenameTemporary(path_, &cause)) return true;
+    *why = "the state file \"" + path_ + "\" cannot be written: " + cause;
+    return false;
+}
+
+void StateFile::Discard() const { RemoveTemporary(path_); }
+
+bool StateFile::Store(ULONG position, std::string* why) const {
+    return Prepare(position, why) && Commit(why);
 }
 
 }  // namespace orvlog

@@ -23,6 +23,13 @@ public:
     // sequence number.
     bool Load(std::optional<ULONG>* position, std::string* why) const;
     bool Store(ULONG position, std::string* why) const;
+    // Store in two steps, so that the step after the output of a batch is
+    // one rename: Prepare writes the new number beside FILE before the
+    // output goes out, Commit puts it in place once the output is out, and
+    // Discard drops a prepared number whose output failed.
+    bool Prepare(ULONG position, std::string* why) const;
+    bool Commit(std::string* why) const;
+    void Discard() const;
 
 private:
     std::string path_;
