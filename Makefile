@@ -42,7 +42,7 @@
 #   make bench-wine-orvlog orvlog.exe listing BENCH_EVENTS events as JSON to
 #                        a file and to /dev/null under Wine, beside the
 #                        component's end-to-end figure of the same run;
-#                        BENCH_TURNS_ORVLOG turns (default 5), the best counts
+#                        BENCH_TURNS_ORVLOG turns (default 15), the best counts
 #
 #   JOBS=<n>             parallel compile and test jobs (default: all cores)
 
@@ -190,7 +190,7 @@ bench-wine-orvlog: $(PRESET_PREREQ)
 	@$(CMAKE) --preset win32 >/dev/null
 	@$(CMAKE) --build --preset win32 --parallel $(JOBS) --target $(WINE_TARGETS) orvlog
 	@sh bench/run-bench-wine-orvlog.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
-	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $(BENCH_EVENTS) $(or $(BENCH_TURNS_ORVLOG),5)
+	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $(BENCH_EVENTS) $(or $(BENCH_TURNS_ORVLOG),15)
 
 bench-wine-sse2: $(PRESET_PREREQ)
 	@$(CMAKE) --preset win32 >/dev/null

@@ -216,6 +216,26 @@ HRESULT ComEventSource::ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalPar
     hr = log_->UnpackEnumEvents(answer->Data(), params, batch.put());
     if (FAILED(hr)) return Fail("UnpackEnumEvents", hr);
 
+    // In the component's own process the batch's records are read where
+    // they stand: no copy of each string and argument block to make and
+    // free again, which is most of what a copy costs on the platform's
+    // heap. An enumerator in another process hands out copies only.
+    OrvComPtr<IOrvEnumInternal> inPlace;
+    if (SUCCEEDED(batch.As(IID_IOrvEnumInternal, &inPlace))) {
+        ULONG count = 0;
+        OrvElogMsg* first = nullptr;
+        hr = inPlace->GetElems(&count, &first);
+        if (FAILED(hr)) return Fail("IOrvEnumInternal::GetElems", hr, L"");
+        for (ULONG i = 0; i < count; ++i, ++used) {
+            if (used < events->size()) {
+                CopyEventInto(first[i], &(*events)[used]);
+            } else {
+                events->push_back(CopyEvent(first[i]));
+            }
+        }
+        return S_OK;
+    }
+
     ReceivedRecords records(kRecordsPerFetch);
     while (true) {
         hr = batch->RemNext(records.Capacity(), records.Buffer(), records.PutFetched());
