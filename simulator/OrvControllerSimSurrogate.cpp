@@ -39,9 +39,12 @@ void OrvControllerSimOfferFromSurrogate() {
                                                         factory.put_void()))) {
         return;
     }
-    // COM keeps its own reference for as long as the surrogate lives; the
-    // registration is never revoked, as the surrogate's own are not.
+    // Single use, as Wine's surrogate registers the class it hosts: each
+    // activation of the component starts a surrogate of its own, and the
+    // first client that asks for the simulator after that gets this one.
+    // COM keeps its reference on the factory for as long as the surrogate
+    // lives.
     DWORD cookie = 0;
     CoRegisterClassObject(CLSID_OrvConnection, factory.get(), CLSCTX_LOCAL_SERVER,
-                          REGCLS_MULTIPLEUSE, &cookie);
+                          REGCLS_SINGLEUSE, &cookie);
 }
