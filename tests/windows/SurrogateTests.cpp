@@ -58,6 +58,20 @@ int Regsvr32(bool x86, const std::vector<std::wstring>& dlls) {
         .status;
 }
 
+// The process ids of the running surrogates.
+std::vector<DWORD> Surrogates() {
+    std::vector<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return ids;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"dllhost.exe") == 0) ids.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return ids;
+}
+
 const wchar_t* const kX86Dlls[] = {L"OrvEventLog.dll", L"OrvControllerSim.dll",
                                    L"OrvEventLogPS.dll", L"OrvControllerSimPS.dll"};
 const wchar_t* const kX64Dlls[] = {L"OrvEventLogPS.dll", L"OrvControllerSimPS.dll"};
@@ -77,22 +91,20 @@ public:
         ASSERT_EQ(0, Regsvr32(true, x86)) << "32-bit regsvr32 of the win32 build's DLLs";
         ASSERT_EQ(0, Regsvr32(false, x64)) << "64-bit regsvr32 of this build's proxy DLLs";
     }
+    // Wine's surrogates never end by themselves, and they hold the standard
+    // handles of the client that started them: they go here, in this
+    // prefix of our own, so that the test's output ends with it.
+    void TearDown() override {
+        for (DWORD id : Surrogates()) {
+            HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+            if (!process) continue;
+            TerminateProcess(process, 0);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+    }
 };
 [[maybe_unused]] const auto* const kRegistration = ::testing::AddGlobalTestEnvironment(new SurrogateRegistration);
-
-// The process ids of the running surrogates.
-std::vector<DWORD> Surrogates() {
-    std::vector<DWORD> ids;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return ids;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (_wcsicmp(entry.szExeFile, L"dllhost.exe") == 0) ids.push_back(entry.th32ProcessID);
-    }
-    CloseHandle(snapshot);
-    return ids;
-}
 
 // One accessor and the simulator it talks to, in-process or in the
 // surrogate.
