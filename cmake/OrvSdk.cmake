@@ -1,7 +1,11 @@
 # The SDK: what `cmake --install` of a Windows build writes, and what
 # `make sdk` packs per architecture.
 #
-#   bin/        OrvEventLog.dll, OrvControllerSim.dll, orvlog.exe, OrvEventLog.tlb
+#   bin/        OrvEventLog.dll, OrvControllerSim.dll, orvlog.exe, OrvEventLog.tlb,
+#               the proxy/stub DLLs OrvEventLogPS.dll and OrvControllerSimPS.dll;
+#               x64 also bin/x86/: the 32-bit build's DLLs, for a 64-bit client
+#               of the 32-bit component in a DLL surrogate (the win32 build
+#               must be there, ORV_X86_BIN_DIR; make sdk builds it first)
 #   include/    OrvEventLog.h, OrvEventLog_i.c, OrvHolders.h, OrvEventLog.idl
 #   lib/        the GUID library; cmake/OrvEventLog/ its package configuration
 #   manifests/  the client manifest for registration-free use
@@ -23,10 +27,20 @@ set(ORV_SDK_DOCS_DIR docs)
 # Programs and DLLs as targets, so that `cmake --install --strip` ships them
 # without their debugging information. The DLLs' import libraries are of no
 # use to a client, which creates the classes through COM.
-install(TARGETS OrvEventLog OrvControllerSim orvlog
+install(TARGETS OrvEventLog OrvControllerSim orvlog OrvEventLogPS OrvControllerSimPS
     RUNTIME DESTINATION ${ORV_SDK_BIN_DIR}
     ARCHIVE DESTINATION ${ORV_SDK_LIB_DIR} COMPONENT ImportLibraries EXCLUDE_FROM_ALL)
 install(FILES "${ORV_EVENTLOG_TLB}" DESTINATION ${ORV_SDK_BIN_DIR})
+# A 64-bit client of a 32-bit connection component uses the 32-bit
+# component in the system's DLL surrogate (docs/guide.md, "Deploying").
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    install(FILES
+            "${ORV_X86_BIN_DIR}/OrvEventLog.dll"
+            "${ORV_X86_BIN_DIR}/OrvEventLogPS.dll"
+            "${ORV_X86_BIN_DIR}/OrvControllerSim.dll"
+            "${ORV_X86_BIN_DIR}/OrvControllerSimPS.dll"
+        DESTINATION ${ORV_SDK_BIN_DIR}/x86)
+endif()
 
 install(FILES
         "${PROJECT_SOURCE_DIR}/contract/OrvEventLog.h"

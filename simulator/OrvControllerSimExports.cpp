@@ -2,6 +2,7 @@
 // self-registration (the class key with its in-process server and threading
 // model "Both"; there is no type library), machine-wide or per user.
 #include "simulator/OrvControllerSimModule.h"
+#include "simulator/OrvControllerSimSurrogate.h"
 
 // While a simulator state lives, its threads run code of this module, and
 // the state holds the module's lock count: the module may go only after the
@@ -9,7 +10,9 @@
 STDAPI DllCanUnloadNow(void) { return g_orvControllerSimModule.CanUnloadNow(); }
 
 STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-    return g_orvControllerSimModule.GetClassObject(rclsid, riid, ppv);
+    const HRESULT hr = g_orvControllerSimModule.GetClassObject(rclsid, riid, ppv);
+    if (SUCCEEDED(hr)) OrvControllerSimOfferFromSurrogate();
+    return hr;
 }
 
 STDAPI DllRegisterServer(void) { return g_orvControllerSimModule.RegisterServer(FALSE); }

@@ -106,6 +106,37 @@ std::size_t Notifier::Count() const {
     return subscriptions_.size();
 }
 
+// What a sink's call gives when the sink's process has ended or its proxy
+// has lost the connection: a sink in another process that can be told
+// nothing more. Every other failure is the sink's own answer, which is
+// ignored.
+bool Notifier::SinkIsGone(HRESULT hr) {
+    switch (static_cast<unsigned long>(hr)) {
+        case 0x80010108UL:  // RPC_E_DISCONNECTED
+        case 0x80010007UL:  // RPC_E_SERVER_DIED
+        case 0x80010012UL:  // RPC_E_SERVER_DIED_DNE
+        case 0x800401FDUL:  // CO_E_OBJNOTCONNECTED
+        case 0x800706BAUL:  // RPC_S_SERVER_UNAVAILABLE
+        case 0x800706BEUL:  // RPC_S_CALL_FAILED
+        case 0x800706BFUL:  // RPC_S_CALL_FAILED_DNE
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Ends the subscription of a sink that is gone; its reference goes without
+// the lock held, as every call into a client does.
+void Notifier::Drop(ULONG cookie, std::unique_lock<std::mutex>& lock) {
+    auto found = subscriptions_.find(cookie);
+    if (found == subscriptions_.end()) return;
+    OrvComPtr<IOrvEventSink> sink = std::move(found->second.sink);
+    subscriptions_.erase(found);
+    lock.unlock();
+    sink.reset();
+    lock.lock();
+}
+
 bool Notifier::CollectRound(ULONG cookie, Subscription& sub, std::vector<Notice>* notices) {
     bool news = false;
     for (const LogMark& mark : marksOf_(sub.controller)) {
@@ -163,10 +194,11 @@ void Notifier::Run() {
             event.userDef = found->second.userDef;
             event.reserved = 0;
             lock.unlock();
-            if (event.data.bstrVal) sink->OnEvent(&event);
+            const HRESULT told = event.data.bstrVal ? sink->OnEvent(&event) : S_OK;
             VariantClear(&event.data);
             sink.reset();
             lock.lock();
+            if (SinkIsGone(told)) Drop(notice.cookie, lock);
         }
         for (ULONG cookie : round) {
             auto found = subscriptions_.find(cookie);

@@ -13,7 +13,9 @@
 // Once Unsubscribe or EndAll returns, no call to that sink runs or will
 // begin (unless they were called by the sink itself, from OnEvent), and the
 // subscription's reference on the sink is gone. No lock is held while a sink
-// runs, so a sink may call the helper again, Unsubscribe included.
+// runs, so a sink may call the helper again, Unsubscribe included. A sink
+// whose call fails because it is gone (its process ended) loses its
+// subscription.
 #pragma once
 
 #include "connection/OrvConnection.h"
@@ -84,6 +86,8 @@ private:
     };
 
     void Run();
+    static bool SinkIsGone(HRESULT hr);
+    void Drop(ULONG cookie, std::unique_lock<std::mutex>& lock);
     // The round of sub due now, appended to notices; false when it has no news.
     bool CollectRound(ULONG cookie, Subscription& sub, std::vector<Notice>* notices);
     // Removes the subscriptions (under the lock) and waits for their sinks

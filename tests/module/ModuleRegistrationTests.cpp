@@ -42,10 +42,16 @@ protected:
     static Lines Registered() {
         const std::string clsid = BracedText(CLSID_OrvEventLog);
         const std::string key = "HKCR\\CLSID\\" + clsid;
+        const std::string appId = "HKCR\\AppID\\{006433C9-3731-4B13-8301-B0D3BC72D054}";
         Lines lines = {
+            "HKCR\\AppID",
+            appId,
+            appId + " [(default)] = OrvEventLog",
+            appId + " [DllSurrogate] = ",
             "HKCR\\CLSID",
             key,
             key + " [(default)] = OrvEventLog Class",
+            key + " [AppID] = {006433C9-3731-4B13-8301-B0D3BC72D054}",
             key + "\\InprocServer32",
             key + "\\InprocServer32 [(default)] = C:\\Program Files\\Orv's {Tools}\\OrvEventLog.dll",
             key + "\\InprocServer32 [ThreadingModel] = Both",
@@ -153,7 +159,7 @@ TEST_F(ModuleRegistration, UnregisterServerRemovesEverythingButClsid) {
     ASSERT_EQ(S_OK, DllRegisterServer());
 
     EXPECT_EQ(S_OK, DllUnregisterServer());
-    EXPECT_EQ((Lines{"HKCR\\CLSID", "HKCR\\CLSID\\{00000000-0000-0000-0000-000000000001}",
+    EXPECT_EQ((Lines{"HKCR\\AppID", "HKCR\\CLSID", "HKCR\\CLSID\\{00000000-0000-0000-0000-000000000001}",
                      "HKCR\\CLSID\\{00000000-0000-0000-0000-000000000001} [(default)] = Other"}),
               registry.Dump());
     EXPECT_EQ(1, registry.TypeLibRemovals());
@@ -192,7 +198,7 @@ TEST_F(ModuleRegistration, TheTypeLibraryStepGivesTheResult) {
     EXPECT_EQ(failure, DllRegisterServer());
     EXPECT_EQ(Registered(), registry.Dump());  // the script step ran before it
     EXPECT_EQ(failure, DllUnregisterServer());
-    EXPECT_EQ(Lines{"HKCR\\CLSID"}, registry.Dump());
+    EXPECT_EQ((Lines{"HKCR\\AppID", "HKCR\\CLSID"}), registry.Dump());
 }
 
 TEST_F(ModuleRegistration, AMissingScriptResourceFailsBeforeAnythingIsWritten) {
@@ -268,7 +274,9 @@ TEST_F(ModuleRegistration, PerUserUninstallRemovesItAllButTheSharedKeys) {
     registry.Plant(SetString(L"Software\\Classes\\TypeLib\\{00000000-0000-0000-0000-000000000002}"
                              L"\\1.0",
                              L"", L"Other", OrvRegistryRoot::CurrentUser));
-    const Lines others = registry.Dump();
+    Lines others = registry.Dump();
+    // The AppID key stays, as CLSID does.
+    others.insert(others.begin() + 2, "HKCU\\Software\\Classes\\AppID");
     ASSERT_EQ(S_OK, DllInstall(TRUE, L"user"));
 
     EXPECT_EQ(S_OK, DllInstall(FALSE, L"user"));
@@ -290,7 +298,7 @@ TEST_F(ModuleRegistration, PerUserUninstallLeavesTheOtherArchitecturesTypeLibrar
 
     EXPECT_EQ(S_OK, DllInstall(FALSE, L"user"));
     const std::string kept = "HKCU\\" + Narrow(version);
-    EXPECT_EQ((Lines{"HKCU\\Software", "HKCU\\Software\\Classes",
+    EXPECT_EQ((Lines{"HKCU\\Software", "HKCU\\Software\\Classes", "HKCU\\Software\\Classes\\AppID",
                      "HKCU\\Software\\Classes\\CLSID", "HKCU\\Software\\Classes\\TypeLib",
                      "HKCU\\Software\\Classes\\TypeLib\\" + BracedText(LIBID_ORVEVENTLOGLib),
                      kept, kept + " [(default)] = OrvEventLog 1.0 Type Library", kept + "\\409",
@@ -306,7 +314,7 @@ TEST_F(ModuleRegistration, InstallWithoutACommandLineRegistersMachineWide) {
         EXPECT_EQ(S_OK, DllInstall(TRUE, commandLine));
         EXPECT_EQ(Registered(), registry.Dump());
         EXPECT_EQ(S_OK, DllInstall(FALSE, commandLine));
-        EXPECT_EQ(Lines{"HKCR\\CLSID"}, registry.Dump());
+        EXPECT_EQ((Lines{"HKCR\\AppID", "HKCR\\CLSID"}), registry.Dump());
     }
     EXPECT_EQ(2, registry.TypeLibRegistrations());
     EXPECT_EQ(2, registry.TypeLibRemovals());

@@ -23,6 +23,7 @@ std::wstring Braced(REFGUID guid) {
 }
 
 const wchar_t kModule[] = L"C:\\Program Files\\Orv\\OrvEventLog.dll";
+const wchar_t kAppId[] = L"{006433C9-3731-4B13-8301-B0D3BC72D054}";
 
 Ops ParseModuleScript(OrvRegistrationMode mode) {
     const OrvScriptReplacement replacements[] = {{L"MODULE", kModule}, {L"APPID", L""}};
@@ -54,6 +55,7 @@ TEST(ModuleScript, RegistersBothProgramIdsAndTheClassKey) {
         DeleteTree(classKey),
         CreateKey(classKey),
         SetString(classKey, L"", L"OrvEventLog Class"),
+        SetString(classKey, L"AppID", kAppId),
         CreateKey(classKey + L"\\ProgID"),
         SetString(classKey + L"\\ProgID", L"", L"OrvEventLog.OrvEventLog.1"),
         CreateKey(classKey + L"\\VersionIndependentProgID"),
@@ -63,6 +65,13 @@ TEST(ModuleScript, RegistersBothProgramIdsAndTheClassKey) {
         SetString(classKey + L"\\InprocServer32", L"ThreadingModel", L"Both"),
         CreateKey(classKey + L"\\TypeLib"),
         SetString(classKey + L"\\TypeLib", L"", libid),
+        // Its application id puts it in the system's DLL surrogate (the
+        // empty DllSurrogate) for clients in another process.
+        CreateKey(L"AppID"),
+        DeleteTree(L"AppID\\" + std::wstring(kAppId)),
+        CreateKey(L"AppID\\" + std::wstring(kAppId)),
+        SetString(L"AppID\\" + std::wstring(kAppId), L"", L"OrvEventLog"),
+        SetString(L"AppID\\" + std::wstring(kAppId), L"DllSurrogate", L""),
     };
     EXPECT_EQ(expected, ParseModuleScript(OrvRegistrationMode::Register));
 }
@@ -72,6 +81,7 @@ TEST(ModuleScript, RemovalDeletesWhatItWroteAndKeepsClsid) {
         DeleteTree(L"OrvEventLog.OrvEventLog.1"),
         DeleteTree(L"OrvEventLog.OrvEventLog"),
         DeleteTree(L"CLSID\\" + Braced(CLSID_OrvEventLog)),
+        DeleteTree(L"AppID\\" + std::wstring(kAppId)),
     };
     EXPECT_EQ(expected, ParseModuleScript(OrvRegistrationMode::Unregister));
 }

@@ -28,6 +28,8 @@ struct KeyCase {
     Names subkeys;
 };
 
+const wchar_t kAppId[] = L"{006433C9-3731-4B13-8301-B0D3BC72D054}";
+
 std::vector<ValueCase> ExpectedValues() {
     const std::wstring clsid = Braced(CLSID_OrvEventLog);
     return {
@@ -37,6 +39,10 @@ std::vector<ValueCase> ExpectedValues() {
         {L"OrvEventLog.OrvEventLog\\CLSID", L"", clsid},
         {L"OrvEventLog.OrvEventLog\\CurVer", L"", L"OrvEventLog.OrvEventLog.1"},
         {ClassKey(), L"", L"OrvEventLog Class"},
+        {ClassKey(), L"AppID", kAppId},
+        {L"AppID\\" + std::wstring(kAppId), L"", L"OrvEventLog"},
+        // Empty: the system's DLL surrogate, for clients in another process.
+        {L"AppID\\" + std::wstring(kAppId), L"DllSurrogate", L""},
         {ClassKey() + L"\\ProgID", L"", L"OrvEventLog.OrvEventLog.1"},
         {ClassKey() + L"\\VersionIndependentProgID", L"", L"OrvEventLog.OrvEventLog"},
         {ClassKey() + L"\\InprocServer32", L"ThreadingModel", L"Both"},
@@ -51,7 +57,9 @@ std::vector<KeyCase> ExpectedKeys() {
         {L"OrvEventLog.OrvEventLog", {L""}, {L"CLSID", L"CurVer"}},
         {L"OrvEventLog.OrvEventLog\\CLSID", {L""}, {}},
         {L"OrvEventLog.OrvEventLog\\CurVer", {L""}, {}},
-        {ClassKey(), {L""}, {L"InprocServer32", L"ProgID", L"TypeLib", L"VersionIndependentProgID"}},
+        {ClassKey(), {L"", L"AppID"},
+         {L"InprocServer32", L"ProgID", L"TypeLib", L"VersionIndependentProgID"}},
+        {L"AppID\\" + std::wstring(kAppId), {L"", L"DllSurrogate"}, {}},
         {ClassKey() + L"\\ProgID", {L""}, {}},
         {ClassKey() + L"\\VersionIndependentProgID", {L""}, {}},
         {ClassKey() + L"\\InprocServer32", {L"", L"ThreadingModel"}, {}},

@@ -102,7 +102,7 @@ TEST(Registered, RegisteringAgainRewritesTheClassKeyFromScratch) {
                                              nullptr, &staleKey, nullptr));
     RegCloseKey(staleKey);
     RegCloseKey(classKey);
-    ASSERT_EQ((Names{L"", L"Stale"}), ValueNames(ClassKey()));
+    ASSERT_EQ((Names{L"", L"AppID", L"Stale"}), ValueNames(ClassKey()));
 
     // What regsvr32 does: load the module and call its registration.
     const HMODULE module = LoadLibraryW(BuiltModulePath().c_str());

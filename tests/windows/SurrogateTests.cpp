@@ -1,0 +1,537 @@
+// A 64-bit client of the 32-bit component: OrvEventLog.dll and the
+// simulator of the 32-bit build run in the system's DLL surrogate, reached
+// through both builds' OrvEventLogPS.dll (and OrvControllerSimPS.dll for the
+// simulator's control interface). Each operation gives the client what the
+// same operation gives an in-process accessor of this build over an
+// in-process simulator: the same codes, records and error texts.
+//
+// The test registers what it needs itself, in a Wine prefix of its own:
+// the 32-bit DLLs with the 32-bit regsvr32, this build's proxy DLLs with the
+// 64-bit one.
+#include "OrvEventLog.h"
+#include "OrvHolders.h"
+#include "SimTestSupport.h"
+#include "connection/OrvConnection.h"
+#include "simulator/IOrvSimControl.h"
+#include "simulator/OrvControllerSimRegistration.h"
+#include "tests/orvlog/ChildProcess.h"
+#include "tests/support/EventRecords.h"
+#include "tests/support/OrvTestHelpers.h"
+#include "tests/support/RecordingCallback.h"
+
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace orvtest;
+using simtest::Bstr;
+using simtest::WaitFor;
+
+namespace {
+
+// This executable's folder, with a trailing backslash.
+std::wstring OwnFolder() {
+    wchar_t exe[MAX_PATH * 4] = {};
+    std::wstring folder(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH * 4));
+    return folder.erase(folder.find_last_of(L"\\/") + 1);
+}
+
+std::wstring X86Folder() {
+    wchar_t full[MAX_PATH * 4] = {};
+    const std::wstring relative = OwnFolder() + ORV_X86_BIN_RELATIVE;
+    return std::wstring(full, GetFullPathNameW(relative.c_str(), MAX_PATH * 4, full, nullptr)) +
+           L"\\";
+}
+
+int Regsvr32(bool x86, const std::vector<std::wstring>& dlls) {
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = x86 ? GetSystemWow64DirectoryW(system, MAX_PATH)
+                            : GetSystemDirectoryW(system, MAX_PATH);
+    std::vector<std::string> args = {"/s"};
+    for (const std::wstring& dll : dlls) args.push_back(Narrow(dll));
+    return orvlogtest::RunProcess(Narrow(std::wstring(system, length) + L"\\regsvr32.exe"), args)
+        .status;
+}
+
+// The process ids of the running surrogates.
+std::vector<DWORD> Surrogates() {
+    std::vector<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return ids;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"dllhost.exe") == 0) ids.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return ids;
+}
+
+const wchar_t* const kX86Dlls[] = {L"OrvEventLog.dll", L"OrvControllerSim.dll",
+                                   L"OrvEventLogPS.dll", L"OrvControllerSimPS.dll"};
+const wchar_t* const kX64Dlls[] = {L"OrvEventLogPS.dll", L"OrvControllerSimPS.dll"};
+
+// Registers the 32-bit servers and both builds' proxies, once.
+class SurrogateRegistration : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::vector<std::wstring> x86, x64;
+        for (const wchar_t* dll : kX86Dlls) {
+            x86.push_back(X86Folder() + dll);
+            ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(x86.back().c_str()))
+                << Narrow(x86.back()) << " is missing: build the win32 preset first "
+                << "(make test builds it before win64; ORV_X86_BIN_DIR names its bin folder)";
+        }
+        for (const wchar_t* dll : kX64Dlls) x64.push_back(OwnFolder() + dll);
+        ASSERT_EQ(0, Regsvr32(true, x86)) << "32-bit regsvr32 of the win32 build's DLLs";
+        ASSERT_EQ(0, Regsvr32(false, x64)) << "64-bit regsvr32 of this build's proxy DLLs";
+    }
+    // Wine's surrogates never end by themselves, and they hold the standard
+    // handles of the client that started them: they go here, in this
+    // prefix of our own, so that the test's output ends with it.
+    void TearDown() override {
+        for (DWORD id : Surrogates()) {
+            HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+            if (!process) continue;
+            TerminateProcess(process, 0);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+    }
+};
+[[maybe_unused]] const auto* const kRegistration = ::testing::AddGlobalTestEnvironment(new SurrogateRegistration);
+
+// One accessor and the simulator it talks to, in-process or in the
+// surrogate.
+struct Side {
+    const char* name;
+    OrvComPtr<IOrvEventLog> log;
+    OrvComPtr<IOrvSimControl> control;
+
+    std::optional<std::wstring> ErrorText() const { return ErrorTextOf(log.get()); }
+};
+
+Side InProcess() {
+    Side side{"in-process", NewAccessor(), {}};
+    EXPECT_EQ(S_OK, CoCreateInstance(CLSID_OrvConnection, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IOrvSimControl, side.control.put_void()));
+    return side;
+}
+
+// The simulator's control interface is asked for after Init, when the
+// simulator is loaded in the component's surrogate.
+Side InSurrogate(const std::wstring& url) {
+    Side side{"surrogate", {}, {}};
+    EXPECT_EQ(S_OK, CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_LOCAL_SERVER,
+                                     IID_IOrvEventLog, side.log.put_void()));
+    if (!side.log) return side;
+    OrvBstr text = Bstr(url);
+    EXPECT_EQ(S_OK, side.log->Init(text.get()));
+    EXPECT_EQ(S_OK, CoCreateInstance(CLSID_OrvConnection, nullptr, CLSCTX_LOCAL_SERVER,
+                                     IID_IOrvSimControl, side.control.put_void()));
+    return side;
+}
+
+std::wstring Describe(const RecordValue& r) {
+    std::wstring text = std::to_wstring(r.type) + L" " + std::to_wstring(r.id) + L" " +
+                        std::to_wstring(r.number) + L" #" + std::to_wstring(r.sequenceNumber) +
+                        L" @" + std::to_wstring(r.time) + (r.hasArgumentBlock ? L" [" : L" -[");
+    for (const ArgumentValue& a : r.arguments) {
+        text += std::to_wstring(a.kind) + L":" + std::to_wstring(a.real) + L"/" +
+                std::to_wstring(a.integer) + L"/" + (a.nullText ? L"(null)" : a.text) + L" ";
+    }
+    return text + L"]";
+}
+
+// RemNext in batches of up to `batch` records, each freed as a client must.
+std::vector<std::wstring> ReadAll(IEnumEvents* events, ULONG batch) {
+    std::vector<std::wstring> texts;
+    std::vector<OrvElogMsg> records(batch);
+    for (;;) {
+        ULONG fetched = 0;
+        const HRESULT hr = events->RemNext(batch, records.data(), &fetched);
+        for (ULONG i = 0; i < fetched; ++i) {
+            texts.push_back(Describe(ValueOf(records[i])));
+            FreeRecordCopy(records[i]);
+        }
+        if (hr != S_OK) break;
+    }
+    return texts;
+}
+
+// Everything the two sides answered for one step, as one text each.
+class Transcript {
+public:
+    void Add(const std::string& step, HRESULT hr, const std::wstring& detail = L"") {
+        char code[16];
+        std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(hr));
+        lines_.push_back(step + " -> " + code + " " + Narrow(detail));
+    }
+    void AddError(const Side& side) {
+        lines_.push_back("  error text: " + Narrow(side.ErrorText().value_or(L"(null)")));
+    }
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// Every operation of the three interfaces, synchronous, the faults of the
+// controller and of the caller included, on a log whose events the test
+// posts itself (the default history's stamps are the moment of creation).
+Transcript Drive(Side& side, const std::wstring& url) {
+    Transcript t;
+    OrvBstr good = Bstr(url);
+    OrvBstr bad = Bstr(L"no url");
+    t.Add("Init bad", side.log->Init(bad.get()));
+    t.AddError(side);
+    t.Add("Init", side.log->Init(good.get()));
+    t.Add("ClearLog", side.log->ClearLog(nullptr));
+    std::vector<VARIANT> args = {simtest::FloatArg(2.5f), simtest::LongArg(-7),
+                                 simtest::StringArg(L"two words\t\"quoted\"")};
+    for (ULONG i = 0; i < 25; ++i) {
+        std::vector<VARIANT> these;
+        for (ULONG k = 0; k < i % 4; ++k) {
+            these.push_back(k == 0 ? simtest::FloatArg(0.5f * i)
+                            : k == 1 ? simtest::LongArg(static_cast<LONG>(i) - 12)
+                                     : simtest::StringArg(L"arg " + std::to_wstring(i) + L" \x00e9"));
+        }
+        ULONG seq = 0;
+        EXPECT_EQ(S_OK, side.control->PostEvent(good.get(), static_cast<OrvElogType>(1 + i % 3), i,
+                                                10000 + i, 1000000000 + i,
+                                                static_cast<ULONG>(these.size()),
+                                                these.empty() ? nullptr : these.data(), &seq));
+        for (VARIANT& v : these) VariantClear(&v);
+    }
+    for (VARIANT& v : args) VariantClear(&v);
+
+    LONG count = -1;
+    HRESULT hr = side.log->GetNumberOfEvents(nullptr, &count);
+    t.Add("GetNumberOfEvents", hr, std::to_wstring(count));
+    LONG size = -1;
+    hr = side.log->GetLogBufferSize(nullptr, &size);
+    t.Add("GetLogBufferSize", hr, std::to_wstring(size));
+    for (OrvEventLogRetrievalMode mode : {EventLogRetrievalMode_FIFO, EventLogRetrievalMode_LIFO}) {
+        OrvRetrievalParams batch = {};
+        do {
+            batch.noOfElts = 7;
+            OrvComPtr<IEnumEvents> events;
+            const HRESULT hr = side.log->GetEnumEvents2(nullptr, mode, &batch, events.put());
+            t.Add("GetEnumEvents2 " + std::to_string(mode), hr,
+                  std::to_wstring(batch.mark) + L" " + std::to_wstring(batch.noOfElts) + L" " +
+                      std::to_wstring(batch.bLast));
+            if (FAILED(hr) || !events) break;
+            for (const std::wstring& r : ReadAll(events.get(), 3)) t.Add("  record", S_OK, r);
+        } while (!batch.bLast);
+    }
+    OrvComPtr<IEnumEvents> none;
+    t.Add("GetEnumEvents null record", side.log->GetEnumEvents(nullptr, nullptr, none.put()));
+    t.AddError(side);
+    OrvRetrievalParams wrongMode = {};
+    t.Add("GetEnumEvents2 mode 7",
+          side.log->GetEnumEvents2(nullptr, static_cast<OrvEventLogRetrievalMode>(7), &wrongMode,
+                                   none.put()));
+    t.AddError(side);
+
+    BstrVariant scalar(L"-NoOfEvents 42");
+    LONG unpacked = 0;
+    hr = side.log->UnpackNumberOfEvents(scalar.get(), &unpacked);
+    t.Add("UnpackNumberOfEvents", hr, std::to_wstring(unpacked));
+    BstrVariant garbage(L"-NoOfEvents x");
+    t.Add("UnpackNumberOfEvents bad", side.log->UnpackNumberOfEvents(garbage.get(), &unpacked));
+    t.AddError(side);
+    BstrVariant sequence(L"-SeqNo 4000000000");
+    ULONG seqNr = 0;
+    hr = side.log->UnpackSequenceNumber(sequence.get(), &seqNr);
+    t.Add("UnpackSequenceNumber", hr, std::to_wstring(seqNr));
+    BstrVariant reply(L"-NoMess,All 1,1\t-Type \"Error\" -SQN 9 -Domain 2 -Number 3 "
+                      L"-TimeStamp 1000 -paramType S F -params \"x y\" \"1.5\"\t");
+    OrvRetrievalParams replyParams = {};
+    OrvComPtr<IEnumEvents> replyEvents;
+    hr = side.log->UnpackEnumEvents(reply.get(), &replyParams, replyEvents.put());
+    t.Add("UnpackEnumEvents", hr,
+          std::to_wstring(replyParams.mark) + L" " + std::to_wstring(replyParams.noOfElts) + L" " +
+              std::to_wstring(replyParams.bLast));
+    if (replyEvents) {
+        for (const std::wstring& r : ReadAll(replyEvents.get(), 4)) t.Add("  record", S_OK, r);
+    }
+
+    OrvBstr item = Bstr(L"NoOfEvents");
+    OrvBstr says = Bstr(L"the controller says no");
+    side.control->InjectFault(good.get(), item.get(), OrvSimFault_MethodFails, E_ACCESSDENIED,
+                              says.get(), 1);
+    t.Add("GetNumberOfEvents failing", side.log->GetNumberOfEvents(nullptr, &count));
+    t.AddError(side);
+    side.control->InjectFault(good.get(), item.get(), OrvSimFault_ReplyFails, E_UNEXPECTED,
+                              says.get(), 1);
+    t.Add("GetNumberOfEvents failing reply", side.log->GetNumberOfEvents(nullptr, &count));
+    t.AddError(side);
+
+    OrvComPtr<IOrvHelperBase> helperBase;
+    EXPECT_EQ(S_OK, side.log.As(IID_IOrvHelperBase, &helperBase));
+    BstrVariant own(L"set by the client");
+    t.Add("SetLastErrorInfo", helperBase->SetLastErrorInfo(own.get()));
+    OrvBstr text;
+    hr = helperBase->GetLastErrorInfo(text.put());
+    t.Add("GetLastErrorInfo", hr,
+          text.get() ? std::wstring(text.get(), SysStringLen(text.get())) : L"(null)");
+    ULONG held = 0, next = 0;
+    t.Add("ClearAllLogs", side.log->ClearAllLogs(nullptr));
+    hr = side.control->GetLogState(good.get(), &held, nullptr, nullptr, &next);
+    t.Add("GetLogState after", hr, std::to_wstring(held) + L" " + std::to_wstring(next));
+    hr = side.log->GetNumberOfEvents(nullptr, &count);
+    t.Add("GetNumberOfEvents after", hr, std::to_wstring(count));
+    return t;
+}
+
+class Surrogate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(S_OK, OrvRegisterControllerSim(&cookie_));
+    }
+    void TearDown() override { EXPECT_EQ(S_OK, OrvRevokeControllerSim(cookie_)); }
+
+private:
+    ComThread com_;
+    DWORD cookie_ = 0;
+};
+
+TEST_F(Surrogate, ServesTheThirtyTwoBitClassWithoutItsInternalInterface) {
+    // Nothing of the component is registered for 64-bit in-process use.
+    OrvComPtr<IOrvEventLog> inproc;
+    EXPECT_EQ(REGDB_E_CLASSNOTREG, CoCreateInstance(CLSID_OrvEventLog, nullptr,
+                                                    CLSCTX_INPROC_SERVER, IID_IOrvEventLog,
+                                                    inproc.put_void()));
+    Side side = InSurrogate(L"/plc/EVENTLOGS/identity");
+    ASSERT_TRUE(side.log && side.control);
+    OrvComPtr<IUnknown> identity, viaSubscribe, other;
+    ASSERT_EQ(S_OK, side.log.As(IID_IUnknown, &identity));
+    OrvComPtr<IOrvSubscribe> subscribe;
+    ASSERT_EQ(S_OK, side.log.As(IID_IOrvSubscribe, &subscribe));
+    ASSERT_EQ(S_OK, subscribe.As(IID_IUnknown, &viaSubscribe));
+    EXPECT_EQ(identity.get(), viaSubscribe.get());
+    EXPECT_EQ(E_NOINTERFACE, side.log.As(IID_IOrvBase, &other));
+
+    OrvRetrievalParams batch = {};
+    batch.noOfElts = 2;
+    OrvComPtr<IEnumEvents> events;
+    ASSERT_EQ(S_OK, side.log->GetEnumEvents(nullptr, &batch, events.put()));
+    ASSERT_TRUE(events);
+    // The enumerator's in-place view has no proxy: it stays in-process.
+    EXPECT_EQ(E_NOINTERFACE, events.As(IID_IOrvEnumInternal, &other));
+    OrvComPtr<IEnumEvents> clone;
+    ASSERT_EQ(S_OK, events->Clone(clone.put()));
+    EXPECT_EQ(S_OK, clone->Skip(1));
+    EXPECT_EQ(2u, ReadAll(events.get(), 5).size());
+    EXPECT_EQ(1u, ReadAll(clone.get(), 5).size());
+    EXPECT_EQ(S_OK, clone->Reset());
+    EXPECT_EQ(2u, ReadAll(clone.get(), 1).size());
+}
+
+TEST_F(Surrogate, EveryOperationAnswersAsInProcess) {
+    const std::wstring url = L"/plc/EVENTLOGS/every";
+    Side local = InProcess();
+    Side remote = InSurrogate(url);
+    ASSERT_TRUE(local.log && local.control && remote.log && remote.control);
+    const Transcript expected = Drive(local, url);
+    const Transcript got = Drive(remote, url);
+    ASSERT_EQ(expected.Lines().size(), got.Lines().size());
+    for (size_t i = 0; i < got.Lines().size(); ++i) {
+        EXPECT_EQ(expected.Lines()[i], got.Lines()[i]) << "step " << i;
+    }
+    // The records really travelled: 25 posted, read FIFO and LIFO.
+    size_t records = 0;
+    for (const std::string& line : got.Lines()) records += line.rfind("  record", 0) == 0;
+    EXPECT_EQ(25u * 2 + 1, records);
+}
+
+TEST_F(Surrogate, AsynchronousResultsReachTheClientsCallback) {
+    const std::wstring url = L"/plc/EVENTLOGS/async";
+    OrvComPtr<RecordingCallback> callback = RecordingCallback::Create();
+    {
+        Side remote = InSurrogate(url);
+        ASSERT_TRUE(remote.log);
+        GUID iid = IID_IOrvEventCallback;
+        OrvInParams rip = {&iid, static_cast<IOrvEventCallback*>(callback.get()), Async, 5000, 77, 0, 0};
+        LONG count = -1;
+        ASSERT_EQ(S_OK, remote.log->GetNumberOfEvents(&rip, &count));
+        rip.userDef = 78;
+        OrvRetrievalParams batch = {};
+        batch.noOfElts = 4;
+        OrvComPtr<IEnumEvents> none;
+        ASSERT_EQ(S_OK, remote.log->GetEnumEvents(&rip, &batch, none.put()));
+        ASSERT_TRUE(WaitFor([&] { return callback->Results().size() == 2; }));
+        const std::vector<ReceivedResult> results = callback->Results();
+        for (const ReceivedResult& result : results) {
+            ASSERT_EQ(S_OK, result.hr);
+            ASSERT_EQ(VT_BSTR, result.vt);
+            BstrVariant data(result.text);
+            if (result.userDef == 77) {
+                LONG unpacked = -1;
+                EXPECT_EQ(S_OK, remote.log->UnpackNumberOfEvents(data.get(), &unpacked));
+                EXPECT_EQ(300, unpacked);
+            } else {
+                EXPECT_EQ(78u, result.userDef);
+                OrvRetrievalParams unpacked = {};
+                OrvComPtr<IEnumEvents> events;
+                ASSERT_EQ(S_OK, remote.log->UnpackEnumEvents(data.get(), &unpacked, events.put()));
+                EXPECT_EQ(4, unpacked.noOfElts);
+                EXPECT_EQ(4u, ReadAll(events.get(), 10).size());
+            }
+        }
+        // A callback that names another interface fails in the client's own
+        // process, before the call leaves it: the callback has no such one.
+        GUID sinkIid = IID_IOrvEventSink;
+        rip.riid = &sinkIid;
+        EXPECT_EQ(E_NOINTERFACE, remote.log->GetNumberOfEvents(&rip, &count));
+    }
+    // Every reference that crossed to the surrogate has come back.
+    EXPECT_TRUE(WaitFor([&] { return callback->References() == 1; })) << callback->References();
+}
+
+TEST_F(Surrogate, SubscriptionEventsReachTheClientsSink) {
+    const std::wstring url = L"/plc/EVENTLOGS/subscribed";
+    OrvComPtr<simtest::RecordingSink> sink = simtest::RecordingSink::Create();
+    {
+        Side remote = InSurrogate(url);
+        ASSERT_TRUE(remote.log && remote.control);
+        OrvComPtr<IOrvSubscribe> subscribe;
+        ASSERT_EQ(S_OK, remote.log.As(IID_IOrvSubscribe, &subscribe));
+        GUID iid = IID_IOrvEventSink;
+        OrvEventParams params = {&iid, static_cast<IOrvEventSink*>(sink.get()), NewEventAllLogs, 0,
+                                 31, data};
+        ULONG cookie = 0;
+        ASSERT_EQ(S_OK, subscribe->Subscribe(nullptr, &params, &cookie));
+        EXPECT_NE(0u, cookie);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(S_OK, simtest::Post(remote.control.get(), url));
+            ASSERT_TRUE(WaitFor([&] { return sink->Events().size() == static_cast<size_t>(i + 1); }));
+        }
+        const std::vector<simtest::ReceivedEvent> events = sink->Events();
+        for (size_t i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(S_OK, events[i].hr);
+            EXPECT_EQ(31u, events[i].userDef);
+            EXPECT_EQ(L"-ChangeCount 1 -Url " + url + L" -SeqNo " + std::to_wstring(301 + i),
+                      events[i].text);
+        }
+        EXPECT_EQ(S_OK, subscribe->Unsubscribe(nullptr, cookie));
+        EXPECT_EQ(1, sink->References());
+        ASSERT_EQ(S_OK, simtest::Post(remote.control.get(), url));
+        Sleep(300);
+        EXPECT_EQ(3u, sink->Events().size());
+    }
+    EXPECT_EQ(1, sink->References());
+}
+
+TEST_F(Surrogate, NoReferenceStaysInTheSurrogateAfterTheLastRelease) {
+    const std::wstring url = L"/plc/EVENTLOGS/released";
+    {
+        Side remote = InSurrogate(url);
+        ASSERT_TRUE(remote.control);
+        ASSERT_EQ(S_OK, simtest::Post(remote.control.get(), url));
+        OrvRetrievalParams batch = {};
+        batch.noOfElts = 3;
+        OrvComPtr<IEnumEvents> events;
+        ASSERT_EQ(S_OK, remote.log->GetEnumEvents(nullptr, &batch, events.put()));
+        ULONG count = 0;
+        OrvBstr text = Bstr(url);
+        ASSERT_EQ(S_OK, remote.control->GetLogState(text.get(), &count, nullptr, nullptr, nullptr));
+        EXPECT_EQ(301u, count);
+    }
+    // The accessor, its enumerator and the control are gone in the
+    // surrogate too: the simulator's state ended with its last object, so a
+    // new accessor finds the log as new, with its default history alone.
+    Side again = InSurrogate(url);
+    ASSERT_TRUE(again.log);
+    LONG count = -1;
+    ASSERT_EQ(S_OK, again.log->GetNumberOfEvents(nullptr, &count));
+    EXPECT_EQ(300, count);
+}
+
+// The client half of the next test, run as a child process: subscribes and
+// ends without a word, leaving its subscription behind.
+TEST_F(Surrogate, DISABLED_ChildSubscribesAndDies) {
+    Side remote = InSurrogate(L"/plc/EVENTLOGS/orphan");
+    OrvComPtr<simtest::RecordingSink> sink = simtest::RecordingSink::Create();
+    GUID iid = IID_IOrvEventSink;
+    OrvEventParams params = {&iid, static_cast<IOrvEventSink*>(sink.get()), NewEventAllLogs, 0, 1, data};
+    ULONG cookie = 0;
+    if (remote.log) {
+        OrvComPtr<IOrvSubscribe> subscribe;
+        remote.log.As(IID_IOrvSubscribe, &subscribe);
+        if (subscribe && subscribe->Subscribe(nullptr, &params, &cookie) == S_OK) {
+            std::printf("subscribed\n");
+            std::fflush(stdout);
+        }
+    }
+    TerminateProcess(GetCurrentProcess(), 9);
+}
+
+TEST_F(Surrogate, AClientThatDiesWhileSubscribedLeavesTheOthersServed) {
+    const std::wstring url = L"/plc/EVENTLOGS/orphan";
+    Side remote = InSurrogate(url);
+    ASSERT_TRUE(remote.log && remote.control);
+    OrvComPtr<simtest::RecordingSink> sink = simtest::RecordingSink::Create();
+    OrvComPtr<IOrvSubscribe> subscribe;
+    ASSERT_EQ(S_OK, remote.log.As(IID_IOrvSubscribe, &subscribe));
+    GUID iid = IID_IOrvEventSink;
+    OrvEventParams params = {&iid, static_cast<IOrvEventSink*>(sink.get()), NewEventAllLogs, 0, 2, data};
+    ULONG cookie = 0;
+    ASSERT_EQ(S_OK, subscribe->Subscribe(nullptr, &params, &cookie));
+
+    wchar_t exe[MAX_PATH * 4] = {};
+    const std::wstring self(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH * 4));
+    const orvlogtest::ProcessResult child = orvlogtest::RunProcess(
+        Narrow(self), {"--gtest_also_run_disabled_tests",
+                       "--gtest_filter=Surrogate.DISABLED_ChildSubscribesAndDies"});
+    ASSERT_NE(std::string::npos, child.out.find("subscribed")) << child.out << child.err;
+    EXPECT_EQ(9, child.status);
+
+    // The surrogate goes on serving this client: its events keep coming,
+    // while the dead client's sink fails and its subscription is dropped.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(S_OK, simtest::Post(remote.control.get(), url));
+        ASSERT_TRUE(WaitFor([&] { return sink->Events().size() == static_cast<size_t>(i + 1); }));
+    }
+    LONG count = -1;
+    EXPECT_EQ(S_OK, remote.log->GetNumberOfEvents(nullptr, &count));
+    EXPECT_EQ(303, count);
+    EXPECT_EQ(S_OK, subscribe->Unsubscribe(nullptr, cookie));
+}
+
+// Last of all: it ends the surrogate.
+TEST_F(Surrogate, AKilledSurrogateGivesTheClientAnRpcErrorInTime) {
+    const std::vector<DWORD> before = Surrogates();
+    Side remote = InSurrogate(L"/plc/EVENTLOGS/killed");
+    ASSERT_TRUE(remote.log);
+    // Wine starts a surrogate for each activation: this client's is the new one.
+    std::vector<DWORD> started;
+    for (DWORD id : Surrogates()) {
+        if (std::find(before.begin(), before.end(), id) == before.end()) started.push_back(id);
+    }
+    ASSERT_EQ(1u, started.size());
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, started[0]);
+    ASSERT_NE(nullptr, process);
+    ASSERT_TRUE(TerminateProcess(process, 1));
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+
+    OrvInParams rip = {nullptr, nullptr, Sync, 2000, 0, 0, 0};
+    const auto start = std::chrono::steady_clock::now();
+    LONG count = -1;
+    const HRESULT hr = remote.log->GetNumberOfEvents(&rip, &count);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), hr) << std::hex << hr;
+    EXPECT_LT(took, std::chrono::milliseconds(rip.timeOut));
+    std::printf("surrogate killed: the call returned 0x%08lX after %lld ms\n",
+                static_cast<unsigned long>(hr),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
+
+}  // namespace
