@@ -504,6 +504,42 @@ TEST_F(Surrogate, AClientThatDiesWhileSubscribedLeavesTheOthersServed) {
     EXPECT_EQ(S_OK, subscribe->Unsubscribe(nullptr, cookie));
 }
 
+// orvlog of this build, as a user runs it on a machine with only the 32-bit
+// servers: without the option it cannot bind in its own process and says
+// that it falls back to the surrogate; with --out-of-process it goes there
+// at once, silently. Either way the answers are the component's.
+TEST_F(Surrogate, OrvlogUsesTheSurrogateWhenTheComponentCannotRunInItsProcess) {
+    const std::string orvlog = Narrow(OwnFolder() + L"orvlog.exe");
+    struct Case {
+        std::vector<std::string> args;
+        bool notice;
+    };
+    const Case cases[] = {
+        {{"/plc/EVENTLOGS/orvlog", "count"}, true},
+        {{"/plc/EVENTLOGS/orvlog", "count", "--out-of-process"}, false},
+        {{"/plc/EVENTLOGS/orvlog", "list", "--lifo", "--max", "2", "--format", "csv",
+          "--no-header", "--out-of-process"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + (c.notice ? " (falling back)" : " (--out-of-process)"));
+        const orvlogtest::ProcessResult run =
+            orvlogtest::RunProcess(orvlog, c.args, std::chrono::seconds(60));
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        const std::string notice = "through the DLL surrogate";
+        EXPECT_EQ(c.notice, run.err.find(notice) != std::string::npos) << run.err;
+        if (c.args[1] == "count") {
+            EXPECT_EQ("300\n", run.out);
+        } else {
+            // Newest first: the history's last two events, read with RemNext
+            // (the enumerator in the surrogate hands out copies only).
+            ASSERT_EQ(2, std::count(run.out.begin(), run.out.end(), '\n')) << run.out;
+            EXPECT_NE(std::string::npos, run.out.find(",300,")) << run.out;
+            EXPECT_NE(std::string::npos, run.out.find(",299,")) << run.out;
+        }
+    }
+}
+
 // Last of all: it ends the surrogate.
 TEST_F(Surrogate, AKilledSurrogateGivesTheClientAnRpcErrorInTime) {
     const std::vector<DWORD> before = Surrogates();

@@ -4,6 +4,7 @@
 
 #include "tools/orvlog/OrvlogEventSink.h"
 #include "tools/orvlog/OrvlogReceivedRecords.h"
+#include "tools/orvlog/OrvlogText.h"
 
 #include <chrono>
 
@@ -37,6 +38,21 @@ std::wstring ConnectionNotRegisteredText() {
 // How often a request waiting for its answer looks at the stop request.
 constexpr std::chrono::milliseconds kStopPoll(20);
 
+// Only a 64-bit orvlog has 32-bit servers that a surrogate could run for
+// it. A failed in-process binding falls back to the surrogate when it failed
+// for want of a server of this process's architecture: the component
+// itself, or the connection component that its Init creates.
+#if defined(_WIN64)
+constexpr bool kSurrogateFallback = true;
+bool CannotRunInProcess(HRESULT hr) {
+    return hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE ||
+           hr == HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT);
+}
+#else
+constexpr bool kSurrogateFallback = false;
+bool CannotRunInProcess(HRESULT) { return false; }
+#endif
+
 }  // namespace
 
 std::wstring ErrorTextOf(IOrvHelperBase* errors) {
@@ -45,10 +61,11 @@ std::wstring ErrorTextOf(IOrvHelperBase* errors) {
     return std::wstring(text.get(), text.Length());
 }
 
-HRESULT ComEventSource::Bind(const std::wstring& url, Binding* binding, Failure* failure) {
+HRESULT ComEventSource::Bind(const std::wstring& url, DWORD context, Binding* binding,
+                             Failure* failure) {
     OrvComPtr<IOrvEventLog> log;
-    HRESULT hr = CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IOrvEventLog, log.put_void());
+    HRESULT hr = CoCreateInstance(CLSID_OrvEventLog, nullptr, context, IID_IOrvEventLog,
+                                  log.put_void());
     if (FAILED(hr)) {
         *failure = Failure{"CoCreateInstance(OrvEventLog)", hr, CreationText(hr)};
         return hr;
@@ -81,9 +98,10 @@ HRESULT ComEventSource::Bind(const std::wstring& url, Binding* binding, Failure*
     return S_OK;
 }
 
-HRESULT ComEventSource::Open(const std::wstring& url, ULONG timeoutMs, const Wakeup* stop,
-                             std::unique_ptr<ComEventSource>* source, Failure* failure) {
-    std::unique_ptr<ComEventSource> opened(new ComEventSource(url, timeoutMs, stop));
+HRESULT ComEventSource::Open(const std::wstring& url, ULONG timeoutMs, Activation activation,
+                             const Wakeup* stop, std::unique_ptr<ComEventSource>* source,
+                             Failure* failure) {
+    std::unique_ptr<ComEventSource> opened(new ComEventSource(url, timeoutMs, activation, stop));
     const HRESULT hr = opened->Rebind();
     if (FAILED(hr)) {
         *failure = opened->failure_;
@@ -95,8 +113,25 @@ HRESULT ComEventSource::Open(const std::wstring& url, ULONG timeoutMs, const Wak
 
 HRESULT ComEventSource::Rebind() {
     Binding binding;
-    const HRESULT hr = Bind(url_, &binding, &failure_);
-    if (FAILED(hr)) return hr;
+    if (activation_ == Activation::OutOfProcess) {
+        const HRESULT hr = Bind(url_, CLSCTX_LOCAL_SERVER, &binding, &failure_);
+        if (FAILED(hr)) return hr;
+    } else {
+        HRESULT hr = Bind(url_, CLSCTX_INPROC_SERVER, &binding, &failure_);
+        if (FAILED(hr) && kSurrogateFallback && CannotRunInProcess(hr)) {
+            // The component, or the connection component it creates, is
+            // not there for this process's architecture: the 32-bit ones
+            // can still serve it from the system's DLL surrogate.
+            const Failure inProcess = failure_;
+            hr = Bind(url_, CLSCTX_LOCAL_SERVER, &binding, &failure_);
+            if (FAILED(hr)) return hr;
+            activation_ = Activation::OutOfProcess;
+            activationNotice_ = L"the component could not run in orvlog's process (" +
+                                Wide(inProcess.operation) + L": " + inProcess.text +
+                                L"); using it out of process, through the DLL surrogate";
+        }
+        if (FAILED(hr)) return hr;
+    }
     log_ = std::move(binding.log);
     subscribe_ = std::move(binding.subscribe);
     errors_ = std::move(binding.errors);

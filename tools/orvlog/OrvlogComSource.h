@@ -8,6 +8,7 @@
 #include "OrvEventLog.h"
 #include "OrvHolders.h"
 #include "tools/orvlog/OrvlogEventSource.h"
+#include "tools/orvlog/OrvlogOptions.h"
 #include "tools/orvlog/OrvlogResultCallback.h"
 
 #include <functional>
@@ -21,8 +22,12 @@ public:
     // Creates an accessor and binds it to url. On failure *failure says why.
     // A request waiting for its answer gives up when stop (may be null)
     // asks orvlog to stop.
-    static HRESULT Open(const std::wstring& url, ULONG timeoutMs, const Wakeup* stop,
-                        std::unique_ptr<ComEventSource>* source, Failure* failure);
+    static HRESULT Open(const std::wstring& url, ULONG timeoutMs, Activation activation,
+                        const Wakeup* stop, std::unique_ptr<ComEventSource>* source,
+                        Failure* failure);
+    // What orvlog should tell its user about the binding: that it fell
+    // back to the DLL surrogate, and why. Empty when there is nothing to say.
+    const std::wstring& ActivationNotice() const { return activationNotice_; }
 
     HRESULT CountEvents(LONG* count) override;
     HRESULT BufferSize(LONG* size) override;
@@ -40,9 +45,10 @@ private:
         OrvComPtr<IOrvSubscribe> subscribe;
         OrvComPtr<IOrvHelperBase> errors;
     };
-    ComEventSource(std::wstring url, ULONG timeoutMs, const Wakeup* stop)
-        : url_(std::move(url)), timeoutMs_(timeoutMs), stop_(stop) {}
-    static HRESULT Bind(const std::wstring& url, Binding* binding, Failure* failure);
+    ComEventSource(std::wstring url, ULONG timeoutMs, Activation activation, const Wakeup* stop)
+        : url_(std::move(url)), timeoutMs_(timeoutMs), activation_(activation), stop_(stop) {}
+    static HRESULT Bind(const std::wstring& url, DWORD context, Binding* binding,
+                        Failure* failure);
 
     // Sends one asynchronous request (request gets the in-params) and waits
     // for its answer; fails with the component's error text when the call
@@ -56,6 +62,8 @@ private:
 
     std::wstring url_;
     ULONG timeoutMs_;
+    Activation activation_;
+    std::wstring activationNotice_;
     const Wakeup* stop_;
     OrvComPtr<IOrvEventLog> log_;
     OrvComPtr<IOrvSubscribe> subscribe_;

@@ -24,9 +24,12 @@ int RunOrvlog(const std::vector<std::string>& args, Console& console,
     const auto wakeup = std::make_shared<Wakeup>(stopRequested);
     std::unique_ptr<ComEventSource> source;
     Failure failure;
-    if (FAILED(ComEventSource::Open(Wide(line.options.url), line.options.timeoutMs, wakeup.get(),
-                                    &source, &failure))) {
+    if (FAILED(ComEventSource::Open(Wide(line.options.url), line.options.timeoutMs,
+                                    line.options.activation, wakeup.get(), &source, &failure))) {
         return ReportFailure(console, failure);
+    }
+    if (!source->ActivationNotice().empty()) {
+        console.err << "orvlog: " << Utf8(source->ActivationNotice()) << "\n";
     }
     // Bound first: a URL that the component refuses is reported as such.
     SimulatedEvents simulated;

@@ -11,7 +11,8 @@ constexpr unsigned kReaders = Bit(Command::List) | Bit(Command::Follow);
 
 enum class OptionId {
     Timeout, Fifo, Lifo, Batch, After, Max, Type, Format, All, For, Count, Simulate,
-    NoHeader, Local, State, Tail, Since, Until, Domain, Number, Backup, RetryMax, Poll
+    NoHeader, Local, State, Tail, Since, Until, Domain, Number, Backup, RetryMax, Poll,
+    OutOfProcess
 };
 
 struct OptionDefinition {
@@ -23,6 +24,7 @@ struct OptionDefinition {
 
 const OptionDefinition kOptions[] = {
     {"--timeout", OptionId::Timeout, true, kEveryCommand},
+    {"--out-of-process", OptionId::OutOfProcess, false, kEveryCommand},
     {"--fifo", OptionId::Fifo, false, Bit(Command::List)},
     {"--lifo", OptionId::Lifo, false, Bit(Command::List)},
     {"--batch", OptionId::Batch, true, kReaders},
@@ -230,6 +232,9 @@ std::string Apply(const GivenOption& given, TimeUnits now, Options* options) {
             return {};
         case OptionId::NoHeader:
             options->header = false;
+            return {};
+        case OptionId::OutOfProcess:
+            options->activation = Activation::OutOfProcess;
             return {};
         case OptionId::Local:
             options->localTime = true;

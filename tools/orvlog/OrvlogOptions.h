@@ -50,10 +50,16 @@ constexpr LONG kOptimalBatch = -1;
 constexpr ULONG kDefaultRetryMaxSeconds = 30;
 constexpr ULONG kDefaultPollSeconds = 5;
 
+// Where the component runs: in orvlog's process when it can (and, in a
+// 64-bit orvlog, in the system's DLL surrogate when it cannot), or out of
+// process only.
+enum class Activation { InProcessFirst, OutOfProcess };
+
 struct Options {
     std::string url;
     Command command = Command::Info;
     ULONG timeoutMs = kDefaultTimeoutMs;
+    Activation activation = Activation::InProcessFirst;  // --out-of-process
     // list and follow
     OrvEventLogRetrievalMode mode = EventLogRetrievalMode_FIFO;
     LONG batch = kOptimalBatch;
