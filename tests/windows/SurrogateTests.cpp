@@ -15,6 +15,7 @@
 #include "simulator/IOrvSimControl.h"
 #include "simulator/OrvControllerSimRegistration.h"
 #include "tests/orvlog/ChildProcess.h"
+#include "tests/reliability/FailingMallocSpy.h"
 #include "tests/support/EventRecords.h"
 #include "tests/support/OrvTestHelpers.h"
 #include "tests/support/RecordingCallback.h"
@@ -502,6 +503,42 @@ TEST_F(Surrogate, AClientThatDiesWhileSubscribedLeavesTheOthersServed) {
     EXPECT_EQ(S_OK, remote.log->GetNumberOfEvents(nullptr, &count));
     EXPECT_EQ(303, count);
     EXPECT_EQ(S_OK, subscribe->Unsubscribe(nullptr, cookie));
+}
+
+// What RemNext hands over through the proxy is the client's, made by its
+// own task allocator, and the client's frees give back all of it: the
+// block of each record's arguments and each string.
+TEST_F(Surrogate, TheRecordsOfRemNextAreTheClientsAndItsFreesGiveBackAll) {
+    static orvrel::FailingMallocSpy spy;
+    ASSERT_EQ(S_OK, orvrel::FailingMallocSpy::Register(&spy));
+    struct Revoke {
+        ~Revoke() { orvrel::FailingMallocSpy::Revoke(); }
+    } revoke;
+    Side remote = InSurrogate(L"/plc/EVENTLOGS/frees");
+    ASSERT_TRUE(remote.log);
+    OrvRetrievalParams params = {};
+    params.noOfElts = 40;
+    OrvComPtr<IEnumEvents> batch;
+    ASSERT_EQ(S_OK, remote.log->GetEnumEvents2(nullptr, EventLogRetrievalMode_LIFO, &params,
+                                               batch.put()));
+    OrvElogMsg records[40] = {};
+    ULONG fetched = 0;
+    spy.Arm(0);  // count, fail nothing
+    const HRESULT hr = batch->RemNext(40, records, &fetched);
+    spy.Disarm();
+    ASSERT_EQ(S_OK, hr);
+    ASSERT_EQ(40u, fetched);
+    std::size_t blocks = 0;
+    for (const OrvElogMsg& record : records) {
+        if (record.arguments) ++blocks;
+        for (ULONG i = 0; i < record.noArgs; ++i) {
+            if (record.arguments[i].msgDef == ElogStr && record.arguments[i].theArg.argStr) ++blocks;
+        }
+    }
+    ASSERT_GT(blocks, 0u);
+    EXPECT_EQ(blocks, spy.LiveBlocks()) << "blocks the client got from RemNext";
+    for (OrvElogMsg& record : records) OrvFreeElogMsgContents(record);
+    EXPECT_EQ(0u, spy.LiveBlocks()) << "blocks left after the client freed every record";
 }
 
 // orvlog of this build, as a user runs it on a machine with only the 32-bit
