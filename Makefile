@@ -43,6 +43,9 @@
 #                        a file and to /dev/null under Wine, beside the
 #                        component's end-to-end figure of the same run;
 #                        BENCH_TURNS_ORVLOG turns (default 15), the best counts
+#   make bench-wine-surrogate a 64-bit client reading BENCH_EVENTS events
+#                        through the DLL surrogate (win32's DLLs) beside
+#                        win64's DLLs in-process, in build/bench-surrogate
 #
 #   JOBS=<n>             parallel compile and test jobs (default: all cores)
 
@@ -58,6 +61,7 @@ CTEST     ?= ctest
 
 .DEFAULT_GOAL := test
 .PHONY: test build deps clean demo sdk fuzz valgrind bench bench-wine bench-wine-sse2 bench-wine-orvlog \
+        bench-wine-surrogate \
         $(addprefix test-,$(PRESETS)) $(addprefix build-,$(PRESETS))
 
 deps:
@@ -200,6 +204,17 @@ bench-wine-sse2: $(PRESET_PREREQ)
 	@sh bench/run-bench-wine-sse2.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
 	    "$(CURDIR)/$(X87_BUILD)/bin" "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" \
 	    $(BENCH_EVENTS) $(BENCH_TURNS)
+
+# A 64-bit client through the DLL surrogate: win32's DLLs registered in a
+# 64-bit prefix of its own, beside win64's loaded in-process.
+bench-wine-surrogate: $(PRESET_PREREQ)
+	@$(CMAKE) --preset win32 >/dev/null
+	@$(CMAKE) --build --preset win32 --parallel $(JOBS) \
+	    --target OrvEventLog OrvControllerSim OrvEventLogPS OrvControllerSimPS
+	@$(CMAKE) --preset win64 >/dev/null
+	@$(CMAKE) --build --preset win64 --parallel $(JOBS) --target orv_bench_surrogate
+	@sh bench/run-bench-wine-surrogate.sh "$(CURDIR)/$(BUILD_DIR)/win64" "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
+	    "$(CURDIR)/$(BUILD_DIR)/bench-surrogate/wineprefix" $(BENCH_EVENTS)
 
 # ---------------------------------------------------------------------------
 # Further targets.
