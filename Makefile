@@ -130,8 +130,8 @@ sdk: $(PRESET_PREREQ)
 	@JOBS=$(JOBS) scripts/make-sdk.sh
 
 clean:
-	@for p in "$(BUILD_DIR)/win32/wineprefix" "$(BUILD_DIR)/win64/wineprefix" \
-	          "$(BUILD_DIR)/demo/wineprefix"; do \
+	@for p in $(BUILD_DIR)/*/wineprefix $(BUILD_DIR)/*/wineprefix-* \
+	          $(BUILD_DIR)/*/sdk-client-test/wineprefix; do \
 	  if [ -d "$$p" ]; then sh cmake/wine-prefix.sh cleanup "$(CURDIR)/$$p"; fi; \
 	done
 	rm -rf $(BUILD_DIR)
