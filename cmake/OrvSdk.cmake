@@ -27,7 +27,8 @@ set(ORV_SDK_DOCS_DIR docs)
 # Programs and DLLs as targets, so that `cmake --install --strip` ships them
 # without their debugging information. The DLLs' import libraries are of no
 # use to a client, which creates the classes through COM.
-install(TARGETS OrvEventLog OrvControllerSim orvlog OrvEventLogPS OrvControllerSimPS
+set(ORV_SDK_PROGRAMS OrvEventLog OrvControllerSim orvlog OrvEventLogPS OrvControllerSimPS)
+install(TARGETS ${ORV_SDK_PROGRAMS}
     RUNTIME DESTINATION ${ORV_SDK_BIN_DIR}
     ARCHIVE DESTINATION ${ORV_SDK_LIB_DIR} COMPONENT ImportLibraries EXCLUDE_FROM_ALL)
 install(FILES "${ORV_EVENTLOG_TLB}" DESTINATION ${ORV_SDK_BIN_DIR})
@@ -83,3 +84,6 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/examples/"
 # The client manifest: a client copies it beside its program as
 # <client>.exe.manifest (docs/guide.md, "Deploying").
 install(FILES "${ORV_CLIENT_MANIFEST}" DESTINATION ${ORV_SDK_MANIFEST_DIR})
+
+# What `cmake --install` needs built, and nothing else (make sdk builds it).
+add_custom_target(orv_sdk DEPENDS ${ORV_SDK_PROGRAMS} orv_contract orv_typelib)

@@ -19,8 +19,7 @@ mkdir -p "$out"
 for preset in "${presets[@]}"; do
     echo "==> sdk: $preset"
     cmake --preset "$preset" >/dev/null || fail "$preset" configure
-    cmake --build --preset "$preset" --parallel "$jobs" \
-        --target OrvEventLog OrvControllerSim orvlog orv_contract orv_typelib ||
+    cmake --build --preset "$preset" --parallel "$jobs" --target orv_sdk ||
         fail "$preset" build
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
     [ -n "$version" ] || fail "$preset" "reading the version"
