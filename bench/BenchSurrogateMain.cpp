@@ -19,8 +19,8 @@
 #include "connection/OrvConnection.h"
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
+#include "tests/windows/SurrogateProcesses.h"
 
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +29,9 @@
 #include <vector>
 
 namespace {
+
+using orvsurrogate::OwnFolder;
+using orvsurrogate::Surrogates;
 
 constexpr LONG kBatch = 1000;
 constexpr int kRounds = 5;
@@ -53,26 +56,6 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     }();
     return static_cast<double>(to.QuadPart - from.QuadPart) /
            static_cast<double>(frequency.QuadPart);
-}
-
-std::wstring OwnFolder() {
-    wchar_t exe[MAX_PATH * 4] = {};
-    std::wstring folder(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH * 4));
-    return folder.erase(folder.find_last_of(L"\\/") + 1);
-}
-
-// The process ids of the running surrogates.
-std::vector<DWORD> Surrogates() {
-    std::vector<DWORD> ids;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return ids;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (_wcsicmp(entry.szExeFile, L"dllhost.exe") == 0) ids.push_back(entry.th32ProcessID);
-    }
-    CloseHandle(snapshot);
-    return ids;
 }
 
 // Owns a process handle.

@@ -23,33 +23,14 @@ bin=$1
 prefix=$2
 events=${3:-100000}
 turns=${4:-3}
-here=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/bench-wine-prefix.sh"
 
-for file in OrvEventLog.dll OrvControllerSim.dll orv_bench_wine.exe orvlog.exe; do
-    if [ ! -f "$bin/$file" ]; then
-        echo "$0: $bin/$file is missing (build the win32 preset's targets first)" >&2
-        exit 1
-    fi
-done
-
-export WINEPREFIX="$prefix"
-export WINEARCH=win32
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset OANOCACHE || true
-
-sh "$here/cmake/wine-prefix.sh" setup "$prefix"
+orv_bench_require "the win32 preset's targets" "$bin/OrvEventLog.dll" \
+    "$bin/OrvControllerSim.dll" "$bin/orv_bench_wine.exe" "$bin/orvlog.exe"
 out=$(mktemp -d)
-trap 'rm -rf "$out"; sh "$here/cmake/wine-prefix.sh" cleanup "$prefix" >/dev/null' EXIT
-
+orv_bench_prefix "$prefix" win32 'rm -rf "$out"'
+orv_bench_register "$bin" regsvr32 OrvControllerSim.dll OrvEventLog.dll
 cd "$bin"
-for dll in OrvControllerSim.dll OrvEventLog.dll; do
-    if ! wine regsvr32 /s "$dll"; then
-        echo "$0: regsvr32 $dll failed in $prefix" >&2
-        exit 1
-    fi
-done
-
 wine orv_bench_wine.exe "$events" > "$out/component.txt"
 component=$(awk '/whole: GetEnumEvents2/ { print $(NF-1) }' "$out/component.txt")
 sed -n '1,4p' "$out/component.txt"
@@ -98,7 +79,17 @@ share() { calc 'sprintf("%.1f", 100 * a / b / c)' "$events" "$1" "$component"; }
 echo "orvlog list --format json --batch 1000 under Wine: $events events, best of $turns turns,"
 echo "the best count taken off the best list"
 printf '  %-36s %12.0f events/s\n' "the component end to end (above)" "$component"
-printf '  %-36s %12s events/s  %5s %% of the component  (%.3f s)\n' "orvlog to a file" \
-    "$(rate "$file")" "$(share "$file")" "$file"
-printf '  %-36s %12s events/s  %5s %% of the component  (%.3f s)\n' "orvlog to /dev/null" \
-    "$(rate "$null")" "$(share "$null")" "$null"
+# A listing no longer than the spread of the counts gives no figure: the
+# turns were too few, or the machine too busy, to tell the two apart.
+report() {
+    if [ "$(calc '(a > 0)' "$2")" = 1 ]; then
+        printf '  %-36s %12s events/s  %5s %% of the component  (%.3f s)\n' "$1" \
+            "$(rate "$2")" "$(share "$2")" "$2"
+    else
+        printf '  %-36s no figure: the best listing took no longer than the best count\n' "$1"
+        printf '  %-36s (%.3f s against %.3f s); take more turns (BENCH_TURNS_ORVLOG)\n' "" \
+            "$(calc 'a + b' "$2" "$best_count")" "$best_count"
+    fi
+}
+report "orvlog to a file" "$file"
+report "orvlog to /dev/null" "$null"

@@ -25,42 +25,23 @@ prefix=$3
 events=${4:-100000}
 watch=${5:-30}
 bin64=$build64/bin
-here=$(cd "$(dirname "$0")/.." && pwd)
-
-for file in "$bin64/orv_bench_surrogate.exe" "$bin64/OrvEventLog.dll" "$bin64/OrvControllerSim.dll" \
-            "$bin64/OrvEventLogPS.dll" "$bin64/OrvControllerSimPS.dll" \
-            "$bin32/OrvEventLog.dll" "$bin32/OrvControllerSim.dll" \
-            "$bin32/OrvEventLogPS.dll" "$bin32/OrvControllerSimPS.dll"; do
-    if [ ! -f "$file" ]; then
-        echo "$0: $file is missing (build the win32 and win64 presets' targets first)" >&2
-        exit 1
-    fi
-done
-
 # The win64 build's Wine tools.
 cached() { sed -n "s/^$1:FILEPATH=//p" "$build64/CMakeCache.txt"; }
-wine=$(cached ORV_WINE_EXECUTABLE)
+orv_bench_wine=$(cached ORV_WINE_EXECUTABLE)
 export ORV_WINEBOOT="$(cached ORV_WINEBOOT_EXECUTABLE)"
 export ORV_WINESERVER="$(cached ORV_WINESERVER_EXECUTABLE)"
+. "$(dirname "$0")/bench-wine-prefix.sh"
 
-export WINEPREFIX="$prefix"
-export WINEARCH=win64
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset OANOCACHE || true
-
-sh "$here/cmake/wine-prefix.sh" setup "$prefix"
-trap 'sh "$here/cmake/wine-prefix.sh" cleanup "$prefix" >/dev/null' EXIT
-
-(cd "$bin32" && "$wine" 'C:\windows\syswow64\regsvr32.exe' /s OrvEventLog.dll OrvControllerSim.dll \
-     OrvEventLogPS.dll OrvControllerSimPS.dll) || {
-    echo "$0: the 32-bit regsvr32 of the win32 build's DLLs failed in $prefix" >&2
-    exit 1
-}
-(cd "$bin64" && "$wine" 'C:\windows\system32\regsvr32.exe' /s OrvEventLogPS.dll OrvControllerSimPS.dll) || {
-    echo "$0: the 64-bit regsvr32 of the win64 build's proxy DLLs failed in $prefix" >&2
-    exit 1
-}
+orv_bench_require "the win32 and win64 presets' targets" \
+    "$bin64/orv_bench_surrogate.exe" "$bin64/OrvEventLog.dll" "$bin64/OrvControllerSim.dll" \
+    "$bin64/OrvEventLogPS.dll" "$bin64/OrvControllerSimPS.dll" \
+    "$bin32/OrvEventLog.dll" "$bin32/OrvControllerSim.dll" \
+    "$bin32/OrvEventLogPS.dll" "$bin32/OrvControllerSimPS.dll"
+orv_bench_prefix "$prefix" win64
+orv_bench_register "$bin32" 'C:\windows\syswow64\regsvr32.exe' \
+    OrvEventLog.dll OrvControllerSim.dll OrvEventLogPS.dll OrvControllerSimPS.dll
+orv_bench_register "$bin64" 'C:\windows\system32\regsvr32.exe' \
+    OrvEventLogPS.dll OrvControllerSimPS.dll
 
 cd "$bin64"
-ORVSIM_HISTORY=$events ORVSIM_CAPACITY=$events "$wine" orv_bench_surrogate.exe "$events" "$watch"
+ORVSIM_HISTORY=$events ORVSIM_CAPACITY=$events "$orv_bench_wine" orv_bench_surrogate.exe "$events" "$watch"

@@ -4,10 +4,7 @@
 # them, and stops that prefix's server again, whatever the outcome.
 #
 #   run-bench-wine.sh <win32 bin folder> <prefix> [events]
-#
-# The prefix is created on first use and kept, so that a rerun starts at
-# once. No other prefix or process is touched. OANOCACHE is left unset: the
-# figure is what a client sees, with the runtime's string cache as it is.
+# (bench-wine-prefix.sh: the prefix, kept for the next run.)
 set -eu
 
 if [ $# -lt 2 ]; then
@@ -17,29 +14,11 @@ fi
 bin=$1
 prefix=$2
 events=${3:-100000}
-here=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/bench-wine-prefix.sh"
 
-for file in OrvEventLog.dll OrvControllerSim.dll orv_bench_wine.exe; do
-    if [ ! -f "$bin/$file" ]; then
-        echo "$0: $bin/$file is missing (build the win32 preset's targets first)" >&2
-        exit 1
-    fi
-done
-
-export WINEPREFIX="$prefix"
-export WINEARCH=win32
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset OANOCACHE || true
-
-sh "$here/cmake/wine-prefix.sh" setup "$prefix"
-trap 'sh "$here/cmake/wine-prefix.sh" cleanup "$prefix" >/dev/null' EXIT
-
+orv_bench_require "the win32 preset's targets" \
+    "$bin/OrvEventLog.dll" "$bin/OrvControllerSim.dll" "$bin/orv_bench_wine.exe"
+orv_bench_prefix "$prefix" win32
+orv_bench_register "$bin" regsvr32 OrvControllerSim.dll OrvEventLog.dll
 cd "$bin"
-for dll in OrvControllerSim.dll OrvEventLog.dll; do
-    if ! wine regsvr32 /s "$dll"; then
-        echo "$0: regsvr32 $dll failed in $prefix" >&2
-        exit 1
-    fi
-done
 wine orv_bench_wine.exe "$events"

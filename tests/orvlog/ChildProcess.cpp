@@ -2,6 +2,8 @@
 
 #include "platform/OrvPlatform.h"
 
+#include <sstream>
+
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -364,6 +366,14 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     ChildProcess child;
     if (!child.Start(program, args, environment, output)) return ProcessResult{};
     return child.Wait(timeout);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
 }
 
 }  // namespace orvlogtest

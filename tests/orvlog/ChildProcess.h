@@ -62,4 +62,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const ChildEnvironment& environment = {},
                          ChildOutput output = ChildOutput::Captured);
 
+// The lines of a child's output, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
 }  // namespace orvlogtest

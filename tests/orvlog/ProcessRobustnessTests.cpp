@@ -23,14 +23,6 @@ namespace {
 const std::string kOrvlog = ORVLOG_EXECUTABLE;
 const std::string kUrl = "/robust/EVENTLOGS/1";
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
 TEST(ProcessOutput, AFullDeviceIsAFailureWithAMessage) {
     const std::vector<std::vector<std::string>> commands = {
         {"list"},

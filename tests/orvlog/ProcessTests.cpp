@@ -26,14 +26,6 @@ const std::string kOrvlog = ORVLOG_EXECUTABLE;
 const std::string kUrl = "/proc/EVENTLOGS/1";
 const char kHeader[] = "TIME                  TYPE            SEQ  DOMAIN  NUMBER  ARGUMENTS\n";
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
 TEST(Process, HelpAndBadUsage) {
     ProcessResult r = RunProcess(kOrvlog, {"--help"});
     EXPECT_EQ(0, r.status);

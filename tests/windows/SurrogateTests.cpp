@@ -19,9 +19,9 @@
 #include "tests/support/EventRecords.h"
 #include "tests/support/OrvTestHelpers.h"
 #include "tests/support/RecordingCallback.h"
+#include "tests/windows/SurrogateProcesses.h"
 
 #include <gtest/gtest.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,12 +35,8 @@ using simtest::WaitFor;
 
 namespace {
 
-// This executable's folder, with a trailing backslash.
-std::wstring OwnFolder() {
-    wchar_t exe[MAX_PATH * 4] = {};
-    std::wstring folder(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH * 4));
-    return folder.erase(folder.find_last_of(L"\\/") + 1);
-}
+using orvsurrogate::OwnFolder;
+using orvsurrogate::Surrogates;
 
 std::wstring X86Folder() {
     wchar_t full[MAX_PATH * 4] = {};
@@ -57,20 +53,6 @@ int Regsvr32(bool x86, const std::vector<std::wstring>& dlls) {
     for (const std::wstring& dll : dlls) args.push_back(Narrow(dll));
     return orvlogtest::RunProcess(Narrow(std::wstring(system, length) + L"\\regsvr32.exe"), args)
         .status;
-}
-
-// The process ids of the running surrogates.
-std::vector<DWORD> Surrogates() {
-    std::vector<DWORD> ids;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return ids;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (_wcsicmp(entry.szExeFile, L"dllhost.exe") == 0) ids.push_back(entry.th32ProcessID);
-    }
-    CloseHandle(snapshot);
-    return ids;
 }
 
 const wchar_t* const kX86Dlls[] = {L"OrvEventLog.dll", L"OrvControllerSim.dll",
