@@ -12,7 +12,7 @@
 //   orv_bench_wine [events]      (default 100000; both servers registered)
 #include "bench/BenchPlatformHeapTimer.h"
 #include "bench/BenchReplies.h"
-#include "connection/OrvConnection.h"
+#include "connection/OrvReplyRecord.h"
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
 #include "platform/OrvBoundedFormat.h"
@@ -142,10 +142,9 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
             return E_FAIL;
         }
         OrvBstr args = OrvBstr::Copy(text);
-        OrvOutParams reply = {};
-        VariantInit(&reply.data);
+        OrvReplyRecord reply;
         const LARGE_INTEGER asked = Now();
-        HRESULT hr = helper->Execute(nullptr, &reply, verb.get(), url, item.get(), args.get());
+        HRESULT hr = helper->Execute(nullptr, reply.get(), verb.get(), url, item.get(), args.get());
         const LARGE_INTEGER answered = Now();
         round->simulator += Seconds(asked, answered);
         const orvbench::platform_heap::Figures before =
@@ -153,7 +152,7 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
         if (SUCCEEDED(hr)) {
             OrvRetrievalParams params = {};
             OrvComPtr<IEnumEvents> enumerator;
-            hr = log->UnpackEnumEvents(&reply.data, &params, enumerator.put());
+            hr = log->UnpackEnumEvents(&reply->data, &params, enumerator.put());
             if (SUCCEEDED(hr)) {
                 ULONG fetched = 0;
                 hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
@@ -163,7 +162,6 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
             round->accessor += Seconds(answered, Now());
         }
         if (heap) orvbench::platform_heap::AddSpan(heap, before, orvbench::platform_heap::Now());
-        VariantClear(&reply.data);
         if (FAILED(hr)) return hr;
     }
     return S_OK;
@@ -264,13 +262,11 @@ int main(int argc, char** argv) {
         const double fill = Seconds(fillStart, Now());
 
         OrvComPtr<IOrvHelper> helper;
-        OrvOutParams created = {};
-        VariantInit(&created.data);
-        hr = factory->CreateHelper(nullptr, &created, url.get(), IID_IOrvHelper,
+        OrvReplyRecord created;
+        hr = factory->CreateHelper(nullptr, created.get(), url.get(), IID_IOrvHelper,
                                    reinterpret_cast<void**>(helper.put()));
-        VariantClear(&created.data);
-        if (FAILED(hr) || FAILED(created.hr)) {
-            return Fail("the simulator's helper", FAILED(hr) ? hr : created.hr);
+        if (FAILED(hr) || FAILED(created->hr)) {
+            return Fail("the simulator's helper", FAILED(hr) ? hr : created->hr);
         }
 
         OrvComPtr<IOrvEventLog> log;

@@ -2,30 +2,20 @@
 // the reply text is freed and the numbers reset.
 #pragma once
 
-#include "connection/OrvConnection.h"
+#include "connection/OrvReplyRecord.h"
 
 class CSmartStruct {
 public:
-    CSmartStruct() {
-        record_.hr = S_OK;
-        VariantInit(&record_.data);
-        record_.userDef = 0;
-        record_.reserved = 0;
-    }
+    CSmartStruct() = default;
     CSmartStruct(const CSmartStruct&) = delete;
     CSmartStruct& operator=(const CSmartStruct&) = delete;
-    virtual ~CSmartStruct() { Clear(); }
+    virtual ~CSmartStruct() = default;
 
-    void Clear() {
-        VariantClear(&record_.data);
-        record_.hr = S_OK;
-        record_.userDef = 0;
-        record_.reserved = 0;
-    }
+    void Clear() { record_.Clear(); }
 
-    OrvOutParams* get() { return &record_; }
-    OrvOutParams* operator->() { return &record_; }
+    OrvOutParams* get() { return record_.get(); }
+    OrvOutParams* operator->() { return record_.get(); }
 
 private:
-    OrvOutParams record_;
+    OrvReplyRecord record_;
 };

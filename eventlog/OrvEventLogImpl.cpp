@@ -4,6 +4,7 @@
 
 #include "enum/OrvEventEnum.h"
 #include "eventlog/OrvBufferCapacities.h"
+#include "connection/OrvReplyRecord.h"
 #include "eventlog/CSmartStruct.h"
 #include "eventlog/OrvErrorReporting.h"
 #include "eventlog/OrvLostArguments.h"
@@ -52,25 +53,21 @@ HRESULT COrvEventLog::ConnectToController(BSTR connectUrl, OrvComPtr<IOrvHelper>
     if (FAILED(hr)) return hr;
     if (!factory) return E_NOINTERFACE;
 
-    OrvOutParams reply = {};
-    VariantInit(&reply.data);
-    hr = factory->CreateHelper(nullptr, &reply, connectUrl, IID_IOrvHelper, helper->put_void());
+    OrvReplyRecord reply;
+    hr = factory->CreateHelper(nullptr, reply.get(), connectUrl, IID_IOrvHelper, helper->put_void());
     factory.reset();
-    VariantClear(&reply.data);
     if (FAILED(hr)) {
         helper->reset();
         return hr;
     }
-    if (!*helper && SUCCEEDED(reply.hr)) return E_POINTER;
-    return reply.hr;
+    if (!*helper && SUCCEEDED(reply->hr)) return E_POINTER;
+    return reply->hr;
 }
 
 // ---------------------------------------------------------------------------
 // The request cycle
 
 namespace {
-
-bool IsSynchronous(const OrvInParams* rip) { return !rip || rip->callType == Sync; }
 
 // A callback must be named with the callback's interface id; a null id is as
 // wrong as another one.
@@ -138,12 +135,12 @@ HRESULT COrvEventLog::ExecuteRequest(OrvInParams* rip, CSmartStruct& reply, cons
 }
 
 HRESULT COrvEventLog::FinishWithoutReply(OrvInParams* rip, CSmartStruct& reply) {
-    if (!IsSynchronous(rip)) return S_OK;
+    if (!OrvIsSynchronous(rip)) return S_OK;
     return ORV_CONTROLLER_RESULT(reply.get());
 }
 
 HRESULT COrvEventLog::FinishWithCount(OrvInParams* rip, CSmartStruct& reply, LONG* pNoOfEvents) {
-    if (!IsSynchronous(rip)) return S_OK;
+    if (!OrvIsSynchronous(rip)) return S_OK;
     if (reply->hr >= 0) {
         const HRESULT hr = UnpackNumberOfEvents(&reply->data, pNoOfEvents);
         if (FAILED(hr)) ORV_RETURN_WITH_LOCATION(hr);
@@ -316,7 +313,7 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::GetEnumEvents2(OrvInParams* rip,
 
     HRESULT hr = ExecuteRequest(rip, reply, L"GET", url.Current(), L"Log", args);
     if (FAILED(hr)) return hr;
-    if (!IsSynchronous(rip)) return S_OK;
+    if (!OrvIsSynchronous(rip)) return S_OK;
     if (reply->hr >= 0) {
         hr = UnpackEnumEvents(&reply->data, pRetPar, ppenum);
         if (FAILED(hr)) ORV_RETURN_WITH_LOCATION(hr);

@@ -1,5 +1,7 @@
 #include "simulator/COrvSimHelper.h"
 
+#include "connection/OrvReplyRecord.h"
+
 #include "framework/CComObject.h"
 #include "simulator/OrvSimRequest.h"
 #include "simulator/OrvSimText.h"
@@ -14,24 +16,9 @@ using orvsim::ViewOf;
 
 namespace {
 
-bool IsSynchronous(const OrvInParams* rip) { return !rip || rip->callType == Sync; }
-
+// The caller's record may hold anything: nothing in it is freed.
 void ResetReply(OrvOutParams* pOut, const OrvInParams* rip) {
-    pOut->hr = S_OK;
-    VariantInit(&pOut->data);
-    pOut->userDef = rip ? rip->userDef : 0;
-    pOut->reserved = 0;
-}
-
-HRESULT FillReply(OrvOutParams* pOut, const Reply& reply) {
-    pOut->hr = reply.hr;
-    if (reply.hasText) {
-        BSTR text = SysAllocStringLen(reply.text.data(), static_cast<UINT>(reply.text.size()));
-        if (!text) return E_OUTOFMEMORY;
-        pOut->data.vt = VT_BSTR;
-        pOut->data.bstrVal = text;
-    }
-    return S_OK;
+    OrvInitReply(pOut, rip ? rip->userDef : 0);
 }
 
 // What an injected reply fault answers in place of the real reply.
@@ -146,7 +133,7 @@ HRESULT STDMETHODCALLTYPE COrvSimHelper::Execute(OrvInParams* rip, OrvOutParams*
         hr = orvsim::ParseRequest(ViewOf(verb), ViewOf(url), ViewOf(item), ViewOf(args), &request, &why);
         if (SUCCEEDED(hr)) hr = CheckController(request.controller, url, &why);
         OrvComPtr<IOrvEventCallback> callback;
-        if (SUCCEEDED(hr) && !IsSynchronous(rip)) hr = CallbackOf(rip, &callback, &why);
+        if (SUCCEEDED(hr) && !OrvIsSynchronous(rip)) hr = CallbackOf(rip, &callback, &why);
         if (FAILED(hr)) return FailReply(pOut, hr, why);
 
         std::optional<orvsim::Fault> taken = core().TakeFault(controller_, request.item);
@@ -156,9 +143,9 @@ HRESULT STDMETHODCALLTYPE COrvSimHelper::Execute(OrvInParams* rip, OrvOutParams*
         if (fault && fault->kind == OrvSimFault_MethodFails) {
             return FailReply(pOut, fault->hr, fault->text);
         }
-        if (IsSynchronous(rip)) {
+        if (OrvIsSynchronous(rip)) {
             if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-            hr = FillReply(pOut, fault ? FaultReply(*fault) : core().Answer(request));
+            hr = orvsim::FillReply(pOut, fault ? FaultReply(*fault) : core().Answer(request));
             return FAILED(hr) ? FailReply(pOut, hr, L"OrvControllerSim: out of memory") : S_OK;
         }
         std::function<Reply()> answer;
@@ -213,7 +200,7 @@ HRESULT STDMETHODCALLTYPE COrvSimHelper::ExecuteSubscribe(OrvInParams* prin, Orv
                              L"OrvControllerSim: the sink does not offer IOrvEventSink");
         }
         OrvComPtr<IOrvEventCallback> callback;
-        if (!IsSynchronous(prin)) {
+        if (!OrvIsSynchronous(prin)) {
             hr = CallbackOf(prin, &callback, &why);
             if (FAILED(hr)) return FailReply(pOut, hr, why);
         }
@@ -232,8 +219,8 @@ HRESULT STDMETHODCALLTYPE COrvSimHelper::ExecuteSubscribe(OrvInParams* prin, Orv
                 return FailReply(pOut, hr, L"OrvControllerSim: the subscription could not be made");
             }
         }
-        if (IsSynchronous(prin)) {
-            hr = FillReply(pOut, reply);
+        if (OrvIsSynchronous(prin)) {
+            hr = orvsim::FillReply(pOut, reply);
             return FAILED(hr) ? FailReply(pOut, hr, L"OrvControllerSim: out of memory") : S_OK;
         }
         hr = Submit(prin, std::move(callback), [reply] { return reply; }, &why);
@@ -250,7 +237,7 @@ HRESULT STDMETHODCALLTYPE COrvSimHelper::ExecuteUnsubscribe(OrvInParams* prin, O
         const HRESULT refused = core().RefusedSettings(&why);
         if (FAILED(refused)) return FailReply(pOut, refused, why);
         OrvComPtr<IOrvEventCallback> callback;
-        if (!IsSynchronous(prin)) {
+        if (!OrvIsSynchronous(prin)) {
             const HRESULT hr = CallbackOf(prin, &callback, &why);
             if (FAILED(hr)) return FailReply(pOut, hr, why);
         }
@@ -265,8 +252,8 @@ HRESULT STDMETHODCALLTYPE COrvSimHelper::ExecuteUnsubscribe(OrvInParams* prin, O
                              L"OrvControllerSim: no subscription with cookie " + orvsim::Decimal(dw) +
                                  L" on controller " + Quoted(controller_));
         }
-        if (IsSynchronous(prin)) {
-            const HRESULT hr = FillReply(pOut, reply);
+        if (OrvIsSynchronous(prin)) {
+            const HRESULT hr = orvsim::FillReply(pOut, reply);
             return FAILED(hr) ? FailReply(pOut, hr, L"OrvControllerSim: out of memory") : S_OK;
         }
         const HRESULT hr = Submit(prin, std::move(callback), [reply] { return reply; }, &why);

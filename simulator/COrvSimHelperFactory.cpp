@@ -1,5 +1,6 @@
 #include "simulator/COrvSimHelperFactory.h"
 
+#include "connection/OrvReplyRecord.h"
 #include "simulator/COrvSimHelper.h"
 #include "simulator/OrvSimText.h"
 #include "simulator/OrvSimUrl.h"
@@ -18,10 +19,8 @@ HRESULT STDMETHODCALLTYPE COrvSimHelperFactory::CreateHelper(OrvInParams*, OrvOu
     return Run([&] {
         if (!ppHelper) return Fail(E_POINTER, L"OrvControllerSim: CreateHelper needs ppHelper");
         if (!pOut) return Fail(E_POINTER, L"OrvControllerSim: CreateHelper needs a reply record");
-        pOut->hr = S_OK;
-        VariantInit(&pOut->data);
-        pOut->userDef = 0;
-        pOut->reserved = 0;
+        // The caller's record may hold anything: nothing in it is freed.
+        OrvInitReply(pOut);
         std::wstring why;
         orvsim::ParsedUrl target;
         HRESULT hr = orvsim::ParseUrl(orvsim::ViewOf(url), &target, &why);
@@ -37,12 +36,8 @@ HRESULT STDMETHODCALLTYPE COrvSimHelperFactory::CreateHelper(OrvInParams*, OrvOu
         }
         if (fault && FAILED(fault->hr)) {
             // The controller refuses the connection: no helper.
-            pOut->hr = fault->hr;
-            if (fault->hasText) {
-                pOut->data.bstrVal = SysAllocStringLen(fault->text.data(),
-                                                       static_cast<UINT>(fault->text.size()));
-                if (pOut->data.bstrVal) pOut->data.vt = VT_BSTR;
-            }
+            // Short of memory, the refusal comes without its text.
+            orvsim::FillReply(pOut, orvsim::Reply{fault->hr, fault->hasText, fault->text});
             return S_OK;
         }
         core().TouchController(target.controller);

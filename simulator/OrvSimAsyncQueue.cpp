@@ -1,5 +1,7 @@
 #include "simulator/OrvSimAsyncQueue.h"
 
+#include "connection/OrvReplyRecord.h"
+
 #include "simulator/OrvSimText.h"
 #include "simulator/OrvSimThread.h"
 
@@ -52,22 +54,11 @@ std::size_t AsyncQueue::Outstanding() const {
 }
 
 void AsyncQueue::Deliver(Job& job, const Reply& reply) {
-    OrvOutParams result = {};
-    result.hr = reply.hr;
-    VariantInit(&result.data);
-    if (reply.hasText) {
-        result.data.vt = VT_BSTR;
-        result.data.bstrVal =
-            SysAllocStringLen(reply.text.data(), static_cast<UINT>(reply.text.size()));
-        if (!result.data.bstrVal) {
-            result.hr = E_OUTOFMEMORY;
-            result.data.vt = VT_EMPTY;
-        }
+    {
+        OrvReplyRecord result(job.userDef);
+        if (FAILED(FillReply(result.get(), reply))) result->hr = E_OUTOFMEMORY;
+        job.callback->OnResult(result.get());
     }
-    result.userDef = job.userDef;
-    result.reserved = 0;
-    job.callback->OnResult(&result);
-    VariantClear(&result.data);
     job.callback.reset();
     // May be the simulator's last reference: its shutdown then runs here.
     job.keepAlive.reset();

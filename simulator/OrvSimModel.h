@@ -3,6 +3,7 @@
 // checked requests. It takes no lock: its owner serialises every call.
 #pragma once
 
+#include "connection/OrvReplyRecord.h"
 #include "simulator/OrvSimLog.h"
 #include "simulator/OrvSimRequest.h"
 #include "simulator/OrvSimSettings.h"
@@ -27,6 +28,13 @@ struct Reply {
         return r;
     }
 };
+
+// reply into a record that holds no text yet; E_OUTOFMEMORY, the record
+// then without its text, when the text cannot be allocated.
+inline HRESULT FillReply(OrvOutParams* record, const Reply& reply) {
+    return reply.hasText ? OrvFillReply(record, reply.hr, reply.text)
+                         : OrvFillReply(record, reply.hr);
+}
 
 // Seconds since 1970-01-01 00:00:00 UTC, now.
 ULONG CurrentTime();

@@ -1,5 +1,7 @@
 #include "simulator/OrvSimNotifier.h"
 
+#include "connection/OrvReplyRecord.h"
+
 #include "simulator/OrvSimText.h"
 #include "simulator/OrvSimThread.h"
 #include "simulator/OrvSimUrl.h"
@@ -185,17 +187,11 @@ void Notifier::Run() {
             auto found = subscriptions_.find(notice.cookie);
             if (found == subscriptions_.end()) continue;
             OrvComPtr<IOrvEventSink> sink = found->second.sink;
-            OrvOutParams event = {};
-            event.hr = S_OK;
-            VariantInit(&event.data);
-            event.data.vt = VT_BSTR;
-            event.data.bstrVal =
-                SysAllocStringLen(notice.text.data(), static_cast<UINT>(notice.text.size()));
-            event.userDef = found->second.userDef;
-            event.reserved = 0;
+            OrvReplyRecord event(found->second.userDef);
+            const HRESULT filled = event.Fill(S_OK, notice.text);
             lock.unlock();
-            const HRESULT told = event.data.bstrVal ? sink->OnEvent(&event) : S_OK;
-            VariantClear(&event.data);
+            const HRESULT told = SUCCEEDED(filled) ? sink->OnEvent(event.get()) : S_OK;
+            event.Clear();
             sink.reset();
             lock.lock();
             if (SinkIsGone(told)) Drop(notice.cookie, lock);

@@ -7,7 +7,7 @@
 //   orv_fuzz_seeds <corpus root>      (tests/fuzz/corpus)
 //
 // Built on request only: cmake --build --preset native-fuzz --target orv_fuzz_seeds
-#include "connection/OrvConnection.h"
+#include "connection/OrvReplyRecord.h"
 #include "OrvHolders.h"
 #include "simulator/OrvControllerSimRegistration.h"
 
@@ -53,14 +53,12 @@ std::wstring Ask(IOrvHelper* helper, const wchar_t* verb, const wchar_t* url, co
                  const wchar_t* args) {
     OrvBstr v = OrvBstr::Copy(verb), u = OrvBstr::Copy(url), i = OrvBstr::Copy(item),
             a = OrvBstr::Copy(args);
-    OrvOutParams out = {};
-    VariantInit(&out.data);
+    OrvReplyRecord out;
     std::wstring reply;
-    if (SUCCEEDED(helper->Execute(nullptr, &out, v.get(), u.get(), i.get(), a.get())) &&
-        out.data.vt == VT_BSTR && out.data.bstrVal) {
-        reply.assign(out.data.bstrVal, SysStringLen(out.data.bstrVal));
+    if (SUCCEEDED(helper->Execute(nullptr, out.get(), v.get(), u.get(), i.get(), a.get())) &&
+        out->data.vt == VT_BSTR && out->data.bstrVal) {
+        reply.assign(out->data.bstrVal, SysStringLen(out->data.bstrVal));
     }
-    VariantClear(&out.data);
     return reply;
 }
 
@@ -92,11 +90,10 @@ int main(int argc, char** argv) {
         OrvComPtr<IOrvHelperFactory> factory;
         OrvComPtr<IOrvHelper> helper;
         OrvBstr url = OrvBstr::Copy(L"/c1/EVENTLOGS/1");
-        OrvOutParams out = {};
-        VariantInit(&out.data);
+        OrvReplyRecord out;
         if (SUCCEEDED(CoCreateInstance(CLSID_OrvConnection, nullptr, CLSCTX_ALL,
                                        IID_IOrvHelperFactory, factory.put_void())) &&
-            SUCCEEDED(factory->CreateHelper(nullptr, &out, url.get(), IID_IOrvHelper,
+            SUCCEEDED(factory->CreateHelper(nullptr, out.get(), url.get(), IID_IOrvHelper,
                                             helper.put_void()))) {
             const wchar_t* log = L"/c1/EVENTLOGS/1";
             const std::wstring fifo = Ask(helper.get(), L"GET", log, L"Log",
@@ -120,7 +117,6 @@ int main(int argc, char** argv) {
                              Ask(helper.get(), L"GET", log, L"BufSize", L""));
             status = ok ? 0 : 1;
         }
-        VariantClear(&out.data);
         helper.reset();
         factory.reset();
         OrvRevokeControllerSim(cookie);

@@ -81,11 +81,10 @@ TEST_F(SimDll, ServesThroughItsExportsAndLetsGoWhenReleased) {
     OrvComPtr<IOrvHelperFactory> factory;
     ASSERT_EQ(S_OK, classFactory->CreateInstance(nullptr, IID_IOrvHelperFactory, factory.put_void()));
     classFactory.reset();
-    OrvOutParams out = {};
-    VariantInit(&out.data);
+    OrvReplyRecord out;
     OrvBstr url = Bstr(L"/c1/EVENTLOGS/1");
     OrvComPtr<IOrvHelper> helper;
-    ASSERT_EQ(S_OK, factory->CreateHelper(nullptr, &out, url.get(), IID_IOrvHelper, helper.put_void()));
+    ASSERT_EQ(S_OK, factory->CreateHelper(nullptr, out.get(), url.get(), IID_IOrvHelper, helper.put_void()));
     factory.reset();
     EXPECT_EQ(S_FALSE, canUnloadNow());
 

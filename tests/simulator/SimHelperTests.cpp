@@ -154,8 +154,8 @@ TEST_F(SimHelper, RefusedRequestsFailWithAClearTextAndNoReply) {
         EXPECT_EQ(std::wstring(c.text), ErrorOf(helper.get()));
     }
     // Null strings are empty texts, and a missing reply record is refused.
-    OrvOutParams out = {};
-    EXPECT_EQ(E_INVALIDARG, helper->Execute(nullptr, &out, nullptr, nullptr, nullptr, nullptr));
+    OrvReplyRecord out;
+    EXPECT_EQ(E_INVALIDARG, helper->Execute(nullptr, out.get(), nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(L"OrvControllerSim: unknown verb \"\"; the verbs are GET and SET", ErrorOf(helper.get()));
     OrvBstr verb = Bstr(L"GET"), url = Bstr(kLog1), item = Bstr(L"NoOfEvents");
     EXPECT_EQ(E_POINTER, helper->Execute(nullptr, nullptr, verb.get(), url.get(), item.get(), nullptr));
@@ -193,27 +193,25 @@ TEST_F(SimHelper, EachThreadReadsTheTextOfItsOwnLastFailure) {
 
 TEST_F(SimHelper, CreateHelperRefusesWhatIsNotAControllerUrl) {
     OrvComPtr<IOrvHelperFactory> factory = NewFactory();
-    OrvOutParams out = {};
-    VariantInit(&out.data);
+    OrvReplyRecord out;
     OrvBstr url = Bstr(L"ctrl1");
     IOrvHelper* helper = reinterpret_cast<IOrvHelper*>(0x1);
-    EXPECT_EQ(E_INVALIDARG, factory->CreateHelper(nullptr, &out, url.get(), IID_IOrvHelper,
+    EXPECT_EQ(E_INVALIDARG, factory->CreateHelper(nullptr, out.get(), url.get(), IID_IOrvHelper,
                                                   reinterpret_cast<void**>(&helper)));
     EXPECT_EQ(nullptr, helper);
-    EXPECT_EQ(E_INVALIDARG, out.hr);
+    EXPECT_EQ(E_INVALIDARG, out->hr);
     EXPECT_EQ(L"OrvControllerSim: bad URL \"ctrl1\"; expected /<controller>/EVENTLOGS/<log> or "
               L"/<controller>/EVENTLOGS",
               ErrorOf(factory.get()));
-    EXPECT_EQ(E_POINTER, factory->CreateHelper(nullptr, &out, url.get(), IID_IOrvHelper, nullptr));
+    EXPECT_EQ(E_POINTER, factory->CreateHelper(nullptr, out.get(), url.get(), IID_IOrvHelper, nullptr));
     // Any of the helper's interfaces may be asked for.
     url = Bstr(kLog1);
     OrvComPtr<IOrvBase> base;
-    EXPECT_EQ(S_OK, factory->CreateHelper(nullptr, &out, url.get(), IID_IOrvBase, base.put_void()));
+    EXPECT_EQ(S_OK, factory->CreateHelper(nullptr, out.get(), url.get(), IID_IOrvBase, base.put_void()));
     EXPECT_TRUE(base);
     OrvComPtr<IUnknown> none;
     EXPECT_EQ(E_NOINTERFACE,
-              factory->CreateHelper(nullptr, &out, url.get(), IID_IOrvEventSink, none.put_void()));
-    VariantClear(&out.data);
+              factory->CreateHelper(nullptr, out.get(), url.get(), IID_IOrvEventSink, none.put_void()));
 }
 
 }  // namespace

@@ -77,10 +77,9 @@ TEST_F(SimLifetime, GeneratedEventsAreToldToSubscribers) {
     OrvComPtr<RecordingSink> sink = RecordingSink::Create();
     OrvEventParams params = SinkParams(sink.get(), 3, 50);
     ULONG cookie = 0;
-    OrvOutParams out = {};
-    VariantInit(&out.data);
+    OrvReplyRecord out;
     OrvBstr root = Bstr(L"/c1/EVENTLOGS"), item = Bstr(L"ChangeCount"), args = Bstr(L"");
-    ASSERT_EQ(S_OK, helper->ExecuteSubscribe(nullptr, &out, &params, root.get(), item.get(),
+    ASSERT_EQ(S_OK, helper->ExecuteSubscribe(nullptr, out.get(), &params, root.get(), item.get(),
                                              args.get(), &cookie));
     OrvBstr a = Bstr(L"/c1/EVENTLOGS/a"), b = Bstr(L"/c1/EVENTLOGS/b");
     ASSERT_EQ(S_OK, control->StartGenerator(a.get(), 500));
@@ -104,8 +103,7 @@ TEST_F(SimLifetime, GeneratedEventsAreToldToSubscribers) {
             break;
         }
     }
-    ASSERT_EQ(S_OK, helper->ExecuteUnsubscribe(nullptr, &out, cookie));
-    VariantClear(&out.data);
+    ASSERT_EQ(S_OK, helper->ExecuteUnsubscribe(nullptr, out.get(), cookie));
 }
 
 TEST_F(SimLifetime, TheLastReleaseEndsThreadsAndReleasesCallbacksAndSinks) {

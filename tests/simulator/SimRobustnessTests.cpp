@@ -81,11 +81,10 @@ TEST_F(SimScarceMemory, EveryAllocationThatFailsFailsTheCallCleanly) {
     for (unsigned long k = 1; k <= 50 && !gotThrough; ++k) {
         SCOPED_TRACE(k);
         orv::platform::FailAllocationAfter(k);
-        OrvOutParams out = {};
-        VariantInit(&out.data);
+        OrvReplyRecord out;
         OrvComPtr<IOrvHelper> helper;
         HRESULT hr =
-            factory->CreateHelper(nullptr, &out, url.get(), IID_IOrvHelper, helper.put_void());
+            factory->CreateHelper(nullptr, out.get(), url.get(), IID_IOrvHelper, helper.put_void());
         if (FAILED(hr)) {
             // No helper could be made: none is handed out.
             ++failures;
@@ -96,19 +95,18 @@ TEST_F(SimScarceMemory, EveryAllocationThatFailsFailsTheCallCleanly) {
         }
         for (const auto& r : requests) {
             if (FAILED(hr)) break;
-            VariantClear(&out.data);
-            hr = helper->Execute(nullptr, &out, r.verb, url.get(), r.item, r.args);
+            out.Clear();
+            hr = helper->Execute(nullptr, out.get(), r.verb, url.get(), r.item, r.args);
             if (FAILED(hr)) {
                 ++failures;
                 EXPECT_EQ(E_OUTOFMEMORY, hr);
-                EXPECT_EQ(E_OUTOFMEMORY, out.hr);
-                EXPECT_EQ(VT_EMPTY, out.data.vt);
+                EXPECT_EQ(E_OUTOFMEMORY, out->hr);
+                EXPECT_EQ(VT_EMPTY, out->data.vt);
                 EXPECT_EQ(L"OrvControllerSim: out of memory", ErrorOf(helper.get()));
             }
         }
         orv::platform::FailAllocationAfter(0);
         gotThrough = SUCCEEDED(hr);
-        VariantClear(&out.data);
     }
     EXPECT_GT(failures, 0);
     EXPECT_TRUE(gotThrough);

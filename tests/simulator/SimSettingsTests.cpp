@@ -277,13 +277,13 @@ TEST_F(SimWithABadCapacity, EveryRequestIsRefused) {
     }
     OrvComPtr<RecordingSink> sink = RecordingSink::Create();
     OrvEventParams rep = SinkParams(sink.get(), 1, 0);
-    OrvOutParams out = {};
+    OrvReplyRecord out;
     ULONG cookie = 0;
     OrvBstr root = Bstr(L"/c1/EVENTLOGS"), item = Bstr(L"ChangeCount"), none = Bstr(L"");
-    EXPECT_EQ(E_INVALIDARG, helper->ExecuteSubscribe(nullptr, &out, &rep, root.get(), item.get(),
+    EXPECT_EQ(E_INVALIDARG, helper->ExecuteSubscribe(nullptr, out.get(), &rep, root.get(), item.get(),
                                                      none.get(), &cookie));
     EXPECT_EQ(0u, cookie);
-    EXPECT_EQ(E_INVALIDARG, helper->ExecuteUnsubscribe(nullptr, &out, 1));
+    EXPECT_EQ(E_INVALIDARG, helper->ExecuteUnsubscribe(nullptr, out.get(), 1));
     EXPECT_EQ(why, ErrorOf(helper.get()).value_or(L"(none)"));
 }
 

@@ -32,19 +32,15 @@ protected:
                       const std::wstring& url = kRoot, const std::wstring& item = L"ChangeCount",
                       const std::wstring& args = L"", OrvOutParams* out = nullptr) {
         OrvBstr u = Bstr(url), i = Bstr(item), a = Bstr(args);
-        OrvOutParams local = {};
-        VariantInit(&local.data);
-        OrvOutParams* reply = out ? out : &local;
+        OrvReplyRecord local;
+        OrvOutParams* reply = out ? out : local.get();
         const HRESULT hr =
             helper->ExecuteSubscribe(rip, reply, params, u.get(), i.get(), a.get(), cookie);
-        VariantClear(&local.data);
         return hr;
     }
     HRESULT Unsubscribe(ULONG cookie, OrvInParams* rip = nullptr) {
-        OrvOutParams out = {};
-        VariantInit(&out.data);
-        const HRESULT hr = helper->ExecuteUnsubscribe(rip, &out, cookie);
-        VariantClear(&out.data);
+        OrvReplyRecord out;
+        const HRESULT hr = helper->ExecuteUnsubscribe(rip, out.get(), cookie);
         return hr;
     }
 
@@ -55,11 +51,10 @@ TEST_F(SimSubscription, NewEventsInAnyLogOfTheControllerAreTold) {
     OrvComPtr<RecordingSink> sink = RecordingSink::Create();
     OrvEventParams params = SinkParams(sink.get(), 42, 0);
     ULONG cookie = 0;
-    OrvOutParams out = {};
-    VariantInit(&out.data);
-    ASSERT_EQ(S_OK, Subscribe(&params, &cookie, nullptr, kRoot, L"ChangeCount", L"", &out));
-    EXPECT_EQ(S_OK, out.hr);
-    EXPECT_EQ(VT_EMPTY, out.data.vt);
+    OrvReplyRecord out;
+    ASSERT_EQ(S_OK, Subscribe(&params, &cookie, nullptr, kRoot, L"ChangeCount", L"", out.get()));
+    EXPECT_EQ(S_OK, out->hr);
+    EXPECT_EQ(VT_EMPTY, out->data.vt);
     EXPECT_NE(0u, cookie);
     EXPECT_EQ(2, sink->References());
 
@@ -147,10 +142,9 @@ TEST_F(SimSubscription, UnknownCookiesAndBadRecordsAreRefused) {
               ErrorOf(helper.get()));
     // Cookies are a helper's own: another controller's helper knows none.
     OrvComPtr<IOrvHelper> other = HelperOf(L"/c2/EVENTLOGS/1");
-    OrvOutParams out = {};
-    VariantInit(&out.data);
-    EXPECT_EQ(E_INVALIDARG, other->ExecuteUnsubscribe(nullptr, &out, cookie));
-    EXPECT_EQ(E_INVALIDARG, out.hr);
+    OrvReplyRecord out;
+    EXPECT_EQ(E_INVALIDARG, other->ExecuteUnsubscribe(nullptr, out.get(), cookie));
+    EXPECT_EQ(E_INVALIDARG, out->hr);
 
     const IID callbackIid = IID_IOrvEventCallback;
     const struct {

@@ -38,13 +38,11 @@ OrvComPtr<IOrvHelper> SimulatorTest::HelperOf(const wchar_t* url) {
     OrvComPtr<IOrvHelperFactory> factory = NewFactory();
     OrvComPtr<IOrvHelper> helper;
     if (!factory) return helper;
-    OrvOutParams out = {};
-    VariantInit(&out.data);
+    OrvReplyRecord out;
     OrvBstr text = Bstr(url);
-    EXPECT_EQ(S_OK, factory->CreateHelper(nullptr, &out, text.get(), IID_IOrvHelper,
+    EXPECT_EQ(S_OK, factory->CreateHelper(nullptr, out.get(), text.get(), IID_IOrvHelper,
                                           helper.put_void()));
-    EXPECT_EQ(S_OK, out.hr);
-    VariantClear(&out.data);
+    EXPECT_EQ(S_OK, out->hr);
     return helper;
 }
 
@@ -79,18 +77,16 @@ VARIANT StringArg(const std::wstring& text) {
 Answer Execute(IOrvHelper* helper, OrvInParams* rip, const std::wstring& verb,
                const std::wstring& url, const std::wstring& item, const std::wstring& args) {
     OrvBstr v = Bstr(verb), u = Bstr(url), i = Bstr(item), a = Bstr(args);
-    OrvOutParams out = {};
-    VariantInit(&out.data);
-    out.userDef = 0xdeadbeef;
+    OrvReplyRecord out;
+    out->userDef = 0xdeadbeef;
     Answer answer;
-    answer.methodHr = helper->Execute(rip, &out, v.get(), u.get(), i.get(), a.get());
-    answer.replyHr = out.hr;
-    answer.vt = out.data.vt;
-    if (out.data.vt == VT_BSTR && out.data.bstrVal) {
-        answer.text.assign(out.data.bstrVal, SysStringLen(out.data.bstrVal));
+    answer.methodHr = helper->Execute(rip, out.get(), v.get(), u.get(), i.get(), a.get());
+    answer.replyHr = out->hr;
+    answer.vt = out->data.vt;
+    if (out->data.vt == VT_BSTR && out->data.bstrVal) {
+        answer.text.assign(out->data.bstrVal, SysStringLen(out->data.bstrVal));
     }
-    answer.userDef = out.userDef;
-    VariantClear(&out.data);
+    answer.userDef = out->userDef;
     return answer;
 }
 

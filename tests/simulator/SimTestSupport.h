@@ -3,7 +3,7 @@
 // state, no thread, no string.
 #pragma once
 
-#include "connection/OrvConnection.h"
+#include "connection/OrvReplyRecord.h"
 #include "OrvHolders.h"
 #include "simulator/IOrvSimControl.h"
 
