@@ -186,3 +186,9 @@ HRESULT STDMETHODCALLTYPE COrvSimObjectBase::StopGenerator(BSTR logUrl) {
         return core().Generators().StopOne(target.controller, target.log) ? S_OK : S_FALSE;
     });
 }
+
+HRESULT STDMETHODCALLTYPE COrvSimObjectBase::WaitUntilIdle(ULONG timeoutMs) {
+    return Run([&] {
+        return core().WaitUntilIdle(std::chrono::milliseconds(timeoutMs)) ? S_OK : S_FALSE;
+    });
+}

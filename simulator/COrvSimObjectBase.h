@@ -32,6 +32,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetAsyncDelay(ULONG milliseconds) override;
     HRESULT STDMETHODCALLTYPE StartGenerator(BSTR logUrl, ULONG eventsPerSecond) override;
     HRESULT STDMETHODCALLTYPE StopGenerator(BSTR logUrl) override;
+    HRESULT STDMETHODCALLTYPE WaitUntilIdle(ULONG timeoutMs) override;
 
 protected:
     COrvSimObjectBase() = default;

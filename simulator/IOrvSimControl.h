@@ -59,4 +59,12 @@ struct IOrvSimControl : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE StartGenerator(BSTR logUrl, ULONG eventsPerSecond) = 0;
     // Stops the log's generator; a null or empty logUrl stops every one.
     virtual HRESULT STDMETHODCALLTYPE StopGenerator(BSTR logUrl) = 0;
+    // For tests that check that something did not happen: S_OK once the
+    // simulator has nothing under way that a client could see, S_FALSE when
+    // that is not so within timeoutMs. Under way are a running generator;
+    // an asynchronous answer or time-out still owed, a late answer still to
+    // be dropped, a callback still running; news owed to a sink (also news
+    // that its poll time holds back), a sink still running. Never S_OK from
+    // inside a callback or sink of this simulator, which is under way.
+    virtual HRESULT STDMETHODCALLTYPE WaitUntilIdle(ULONG timeoutMs) = 0;
 };

@@ -53,6 +53,18 @@ std::size_t AsyncQueue::Outstanding() const {
     return outstanding_;
 }
 
+bool AsyncQueue::Idle() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (outstanding_ != 0 || delivering_ != 0) return false;
+    // What is left are time-outs of jobs answered in time, which go
+    // unseen, and late answers of jobs that timed out, which must be seen
+    // to be dropped.
+    for (const auto& entry : entries_) {
+        if (!entry.second.timeout) return false;
+    }
+    return true;
+}
+
 void AsyncQueue::Deliver(Job& job, const Reply& reply) {
     {
         OrvReplyRecord result(job.userDef);
@@ -102,10 +114,12 @@ void AsyncQueue::Run() {
         }
         job->answered = true;
         --outstanding_;
+        ++delivering_;
         lock.unlock();
         Deliver(*job, reply);
         job.reset();
         lock.lock();
+        --delivering_;
     }
 }
 

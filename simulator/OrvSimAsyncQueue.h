@@ -56,6 +56,9 @@ public:
     void Stop();
     // Jobs accepted and not yet answered.
     std::size_t Outstanding() const;
+    // Every job accepted has been answered, its callback has returned, and
+    // no late answer of a job that timed out is still due.
+    bool Idle() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -76,6 +79,7 @@ private:
     std::multimap<Clock::time_point, Entry> entries_;
     std::vector<std::thread> workers_;
     std::size_t outstanding_ = 0;
+    std::size_t delivering_ = 0;  // answered, their callbacks not yet returned
     bool stopping_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include "framework/CAtlModule.h"
 #include "simulator/OrvSimHistory.h"
 
+#include <thread>
+
 namespace orvsim {
 
 namespace {
@@ -47,6 +49,17 @@ void Core::Shutdown() {
     generator_.Stop();
     notifier_.Stop();
     async_.Stop();
+}
+
+bool Core::WaitUntilIdle(std::chrono::milliseconds timeout) {
+    // Each part may wake another only through events posted, which a
+    // generator does; so one look at all three in this order suffices.
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!(generator_.Idle() && async_.Idle() && notifier_.Idle())) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 Reply Core::Answer(const Request& request) {

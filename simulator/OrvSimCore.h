@@ -16,6 +16,7 @@
 #include "simulator/OrvSimSettings.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,11 @@ public:
     // reference: a helper takes itself out when it goes.
     std::mutex& HelpersLock() { return helpersLock_; }
     std::map<std::wstring, COrvSimHelper*>& Helpers() { return helpers_; }
+
+    // Until no generator runs, nothing of the asynchronous answers is due
+    // or being delivered and no sink is owed news or being told; false when timeout
+    // passes first.
+    bool WaitUntilIdle(std::chrono::milliseconds timeout);
 
     // Ends every thread and subscription.
     void Shutdown();

@@ -59,6 +59,11 @@ std::size_t Generator::Running() const {
     return rates_.size();
 }
 
+bool Generator::Idle() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return rates_.empty() && !posting_;
+}
+
 void Generator::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {

@@ -44,6 +44,8 @@ public:
     // Ends the thread.
     void Stop();
     std::size_t Running() const;
+    // No generator runs and none is posting.
+    bool Idle() const;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -139,11 +139,27 @@ void Notifier::Drop(ULONG cookie, std::unique_lock<std::mutex>& lock) {
     lock.lock();
 }
 
+ULONG Notifier::ToldOf(const Subscription& sub, const LogMark& mark) {
+    auto told = sub.told.find(mark.log);
+    return told == sub.told.end() ? mark.historyEnd : told->second;
+}
+
+bool Notifier::Idle() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& entry : subscriptions_) {
+        const Subscription& sub = entry.second;
+        if (sub.delivering) return false;
+        for (const LogMark& mark : marksOf_(sub.controller)) {
+            if (mark.lastPosted > ToldOf(sub, mark)) return false;
+        }
+    }
+    return true;
+}
+
 bool Notifier::CollectRound(ULONG cookie, Subscription& sub, std::vector<Notice>* notices) {
     bool news = false;
     for (const LogMark& mark : marksOf_(sub.controller)) {
-        auto told = sub.told.find(mark.log);
-        const ULONG since = told == sub.told.end() ? mark.historyEnd : told->second;
+        const ULONG since = ToldOf(sub, mark);
         if (mark.lastPosted <= since) continue;
         news = true;
         notices->push_back(Notice{cookie, ChangeCountText(mark.lastPosted - since,

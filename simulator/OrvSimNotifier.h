@@ -67,6 +67,9 @@ public:
     // Ends the thread and every subscription.
     void Stop();
     std::size_t Count() const;
+    // No sink is being told, and none is owed news, also news that its poll
+    // time holds back.
+    bool Idle() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -88,6 +91,8 @@ private:
     void Run();
     static bool SinkIsGone(HRESULT hr);
     void Drop(ULONG cookie, std::unique_lock<std::mutex>& lock);
+    // The newest number of mark's log that sub has told of.
+    static ULONG ToldOf(const Subscription& sub, const LogMark& mark);
     // The round of sub due now, appended to notices; false when it has no news.
     bool CollectRound(ULONG cookie, Subscription& sub, std::vector<Notice>* notices);
     // Removes the subscriptions (under the lock) and waits for their sinks

@@ -1,8 +1,18 @@
 #include "CommandTestSupport.h"
 
+#include <algorithm>
+
 namespace orvlogtest {
 
+void BoundInTime(std::vector<std::string>* args, std::size_t command) {
+    if (args->size() <= command || (*args)[command] != "follow") return;
+    if (std::find(args->begin(), args->end(), "--for") != args->end()) return;
+    args->push_back("--for");
+    args->push_back("15");
+}
+
 int CommandTest::Run(std::vector<std::string> args) {
+    BoundInTime(&args, 0);
     args.insert(args.begin(), "/c1/EVENTLOGS/1");
     const orvlog::CommandLine line = orvlog::ParseCommandLine(args);
     EXPECT_EQ(orvlog::CommandLine::Kind::Run, line.kind) << line.error;

@@ -28,6 +28,11 @@ protected:
     std::shared_ptr<orvlog::Wakeup> wakeup = std::make_shared<orvlog::Wakeup>(&stopFlag);
 };
 
+// A follow in args (the command at args[command]) without --for gets one,
+// so that a fault that keeps it waiting fails its test within seconds
+// instead of holding the whole executable until the CTest time-out.
+void BoundInTime(std::vector<std::string>* args, std::size_t command);
+
 // The "sequence" values of json lines, in order; a gap line counts as 0.
 std::vector<ULONG> JsonSequences(const std::string& lines);
 

@@ -2,6 +2,7 @@
 // live events without a loss or a repeat, and the ways it ends, each of
 // which unsubscribes.
 #include "CommandTestSupport.h"
+#include "TestHooks.h"
 
 #include <chrono>
 #include <thread>
@@ -17,15 +18,13 @@ using Sequences = std::vector<ULONG>;
 
 class Follow : public CommandTest {
 protected:
-    // Notifies (or stops) from another thread after a while, as the
+    // Notifies (or stops) from another thread once follow waits, as the
     // connection component does.
-    void Later(std::function<void()> action) {
-        helpers_.emplace_back([action] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            action();
-        });
+    void WhileItWaits(std::function<void()> action) {
+        helpers_.push_back(WhenReached(orvlog::TestHookPoint::WaitBlocks, std::move(action)));
     }
     void TearDown() override {
+        ClearTestHooks();
         for (std::thread& t : helpers_) t.join();
     }
 
@@ -69,7 +68,7 @@ TEST_F(Follow, AnEmptyLogFollowsFromWhateverComesFirst) {
     log.beforeRead = [this](int read) {
         if (read == 2) log.Post();  // 301, after the notification below
     };
-    Later([this] { wakeup->Notify(); });
+    WhileItWaits([this] { wakeup->Notify(); });
     EXPECT_EQ(kExitSuccess, Run({"follow", "--count", "1", "--format", "json"}));
     EXPECT_EQ((Sequences{301}), JsonSequences(Out()));
     EXPECT_EQ((Calls{"subscribe", "read LIFO 0 1", "read FIFO 0 -1", "read FIFO 0 -1",
@@ -166,7 +165,7 @@ TEST_F(Follow, TheTypeFilterAppliesToLiveEvents) {
 
 TEST_F(Follow, CtrlCEndsItAndUnsubscribes) {
     log.PostMany(3);
-    Later([this] { stopFlag = true; });
+    WhileItWaits([this] { stopFlag = true; });
     EXPECT_EQ(kExitSuccess, Run({"follow"}));
     EXPECT_EQ("TIME                  TYPE            SEQ  DOMAIN  NUMBER  ARGUMENTS\n", Out());
     EXPECT_EQ((Calls{"subscribe", "read LIFO 0 1", "read FIFO 3 -1", "unsubscribe 7"}), log.calls);
@@ -191,7 +190,7 @@ TEST_F(Follow, AFailedSubscriptionReadsNothing) {
 
 TEST_F(Follow, AFailedUnsubscribeFailsTheRun) {
     log.failUnsubscribe = ControllerFailure("Unsubscribe");
-    Later([this] { wakeup->Stop(); });
+    WhileItWaits([this] { wakeup->Stop(); });
     EXPECT_EQ(kExitFailure, Run({"follow"}));
     EXPECT_EQ("orvlog: Unsubscribe failed with 0x80040999: controller says no\n"
               "orvlog: last event 0\n",

@@ -2,6 +2,7 @@
 // another thread while the backlog is read, the live generator, and events
 // that the ring buffer overwrote.
 #include "SimulatorFixture.h"
+#include "TestHooks.h"
 
 #include <regex>
 
@@ -36,11 +37,11 @@ TEST_F(Live, FollowPrintsABacklogAndThenALiveEvent) {
     const std::string url = "/live/EVENTLOGS/short";
     Empty(url);
     PostMany(url, 3);  // 301..303
-    std::thread poster([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::thread poster = WhenReached(orvlog::TestHookPoint::WaitBlocks, [&] {
         Post(url, ElogError, 4, 10404, 1000000100, {StringArg(L"door open")});
     });
     const OrvlogRun run = Orvlog({url, "follow", "--after", "301", "--count", "3", "--for", "60"});
+    ClearTestHooks();
     poster.join();
     EXPECT_EQ(0, run.status);
     EXPECT_EQ("TIME                  TYPE            SEQ  DOMAIN  NUMBER  ARGUMENTS\n"
@@ -114,7 +115,8 @@ TEST_F(Live, FollowWithSimulatedEvents) {
     ULONG before = 0;
     ULONG after = 0;
     ASSERT_EQ(S_OK, control->GetLogState(u.get(), nullptr, nullptr, nullptr, &before));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A generator left running would keep the simulator busy.
+    ASSERT_EQ(S_OK, control->WaitUntilIdle(5000));
     ASSERT_EQ(S_OK, control->GetLogState(u.get(), nullptr, nullptr, nullptr, &after));
     EXPECT_EQ(before, after);
 }
@@ -152,8 +154,9 @@ TEST_F(Live, ALogClearedWhileFollowedIsAGap) {
     const std::string url = "/live/EVENTLOGS/cleared";
     Empty(url);
     PostMany(url, 5);  // 301..305
-    std::thread other([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once the backlog is out, and before follow can read again: on
+    // follow's own thread, which goes on waiting once this is done.
+    OnceAt(orvlog::TestHookPoint::WaitBlocks, [&] {
         Empty(url);
         PostMany(url, 1);  // 306
         Empty(url);
@@ -161,32 +164,23 @@ TEST_F(Live, ALogClearedWhileFollowedIsAGap) {
     });
     const OrvlogRun run =
         Orvlog({url, "follow", "--after", "303", "--count", "3", "--for", "60", "--format", "json"});
-    other.join();
+    ClearTestHooks();
     EXPECT_EQ(0, run.status);
-    const std::vector<ULONG> printed = JsonSequencesOf(run.out);
-    // 304 and 305 from the backlog; 306 may or may not be read before the
-    // second clear, and when it is not, its loss is reported.
-    if (printed.size() == 4) {
-        EXPECT_EQ((std::vector<ULONG>{304, 305, 0, 307}), printed);
-        EXPECT_EQ("orvlog: 1 event lost: sequence number 306 is gone from the log\n"
-                  "orvlog: last event 307\n",
-                  run.err);
-    } else {
-        EXPECT_EQ((std::vector<ULONG>{304, 305, 306}), printed);
-        EXPECT_EQ("orvlog: last event 306\n", run.err);
-    }
+    // 304 and 305 from the backlog; 306 went with the second clear.
+    EXPECT_EQ((std::vector<ULONG>{304, 305, 0, 307}), JsonSequencesOf(run.out));
+    EXPECT_EQ("orvlog: 1 event lost: sequence number 306 is gone from the log\n"
+              "orvlog: last event 307\n",
+              run.err);
 }
 
 TEST_F(Live, CtrlCEndsFollowAndTheSubscriptionGoes) {
     const std::string url = "/live/EVENTLOGS/stop";
     Empty(url);
     std::atomic<bool> stop{false};
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        stop = true;
-    });
+    std::thread stopper = WhenReached(orvlog::TestHookPoint::WaitBlocks, [&] { stop = true; });
     const auto start = std::chrono::steady_clock::now();
     const OrvlogRun run = Orvlog({url, "follow", "--format", "csv"}, false, &stop);
+    ClearTestHooks();
     stopper.join();
     EXPECT_EQ(0, run.status);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

@@ -1,6 +1,7 @@
 #include "SimulatorFixture.h"
 
 #include "CommandTestSupport.h"
+#include "TestHooks.h"
 #include "tools/orvlog/OrvlogMain.h"
 #include "tools/orvlog/OrvlogText.h"
 
@@ -30,6 +31,7 @@ void SimulatorTest::SetUp() {
 }
 
 void SimulatorTest::TearDown() {
+    ClearTestHooks();
     if (!control) return;
     control->StopGenerator(nullptr);
     control->ClearFaults();
@@ -85,6 +87,7 @@ void SimulatorTest::PostMany(const std::string& url, ULONG count, ULONG stamp) {
 
 OrvlogRun SimulatorTest::Orvlog(std::vector<std::string> args, bool errIsTerminal,
                                 const std::atomic<bool>* stop) {
+    BoundInTime(&args, 1);
     std::ostringstream out;
     std::ostringstream err;
     orvlog::Console console{out, err, errIsTerminal};

@@ -2,6 +2,8 @@
 // the deadline, in their order of precedence.
 #include "tools/orvlog/OrvlogWakeup.h"
 
+#include "TestHooks.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -22,10 +24,7 @@ TEST(Wakeup, NotificationsBeforeAWaitCountAsOne) {
 
 TEST(Wakeup, ANotificationFromAnotherThreadEndsTheWait) {
     Wakeup w;
-    std::thread t([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        w.Notify();
-    });
+    std::thread t = orvlogtest::WhenReached(orvlog::TestHookPoint::WaitBlocks, [&] { w.Notify(); });
     EXPECT_EQ(Wakeup::Reason::Notified, w.Wait(In(10000)));
     t.join();
 }
@@ -43,8 +42,7 @@ TEST(Wakeup, TheSignalFlagIsSeenWithoutANotification) {
     std::atomic<bool> flag{false};
     Wakeup w(&flag);
     EXPECT_FALSE(w.StopRequested());
-    std::thread t([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread t = orvlogtest::WhenReached(orvlog::TestHookPoint::WaitBlocks, [&] {
         flag = true;  // as a signal handler does: no lock, no notify
     });
     const auto start = Wakeup::Clock::now();

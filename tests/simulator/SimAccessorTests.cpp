@@ -270,7 +270,7 @@ TEST_F(SimAccessor, AHundredAsynchronousRequestsAreAnsweredAndUnpacked) {
         EXPECT_EQ(-7, untouched);
     }
     ASSERT_TRUE(WaitFor([&] { return callback->Results().size() >= 100; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(S_OK, control->WaitUntilIdle(kSettleMs));
     const auto results = callback->Results();
     ASSERT_EQ(100u, results.size());
     std::vector<int> answered(100, 0);
@@ -319,7 +319,7 @@ TEST_F(SimAccessor, ALateAnswerReachesTheClientAsOneTimeOut) {
     EXPECT_EQ(L"OrvControllerSim: no answer within the time-out of 40 ms",
               callback->Results()[0].text);
     EXPECT_EQ(12u, callback->Results()[0].userDef);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(S_OK, control->WaitUntilIdle(kSettleMs));
     EXPECT_EQ(1u, callback->Results().size());
 }
 
@@ -343,7 +343,7 @@ TEST_F(SimAccessor, SubscribersHearOfNewEventsUntilTheyUnsubscribe) {
     ASSERT_EQ(S_OK, subscribe->Unsubscribe(nullptr, cookie));
     EXPECT_EQ(1, sink->References());
     ASSERT_EQ(S_OK, Post(control.get(), kLog1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(S_OK, control->WaitUntilIdle(kSettleMs));
     EXPECT_EQ(2u, sink->Events().size());
 
     EXPECT_EQ(E_INVALIDARG, subscribe->Unsubscribe(nullptr, cookie));

@@ -119,7 +119,7 @@ TEST_F(SimAsync, AnAsynchronousCallNeedsAProperCallback) {
     // reaches the callback.
     rip = AsyncParams(callback.get(), 6);
     EXPECT_EQ(E_INVALIDARG, Execute(helper.get(), &rip, L"GET", kLog, L"Size", L"").methodHr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(S_OK, control->WaitUntilIdle(kSettleMs));
     EXPECT_EQ(1u, callback->Results().size());
     EXPECT_TRUE(WaitFor([&] { return callback->References() == 1; }));
 }
@@ -134,7 +134,7 @@ TEST_F(SimAsync, AHundredOutstandingRequestsAreEachAnsweredOnce) {
     // All were accepted before the first answer was due.
     EXPECT_LT(callback->Results().size(), 100u);
     ASSERT_TRUE(WaitFor([&] { return callback->Results().size() >= 100; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(S_OK, control->WaitUntilIdle(kSettleMs));
     std::map<ULONG, int> answered;
     for (const auto& result : callback->Results()) {
         EXPECT_EQ(S_OK, result.hr);
@@ -165,8 +165,8 @@ TEST_F(SimAsync, ALateAnswerBecomesOneTimeOutAndIsDropped) {
     EXPECT_EQ(VT_BSTR, result.vt);
     EXPECT_EQ(L"OrvControllerSim: no answer within the time-out of 50 ms", result.text);
     EXPECT_EQ(9u, result.userDef);
-    // The answer itself would have been due by now; it never comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The answer itself comes due later; it never reaches the callback.
+    ASSERT_EQ(S_OK, control->WaitUntilIdle(kSettleMs));
     EXPECT_EQ(1u, callback->Results().size());
     EXPECT_EQ(1, callback->References());
 }
@@ -180,7 +180,7 @@ TEST_F(SimAsync, AnAnswerWithinItsTimeOutIsTheRealOne) {
     EXPECT_EQ(S_OK, callback->Results()[0].hr);
     EXPECT_EQ(L"-NoOfEvents 1000", callback->Results()[0].text);
     // No time-out follows it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(S_OK, control->WaitUntilIdle(kSettleMs));
     EXPECT_EQ(1u, callback->Results().size());
 }
 

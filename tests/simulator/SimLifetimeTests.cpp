@@ -55,7 +55,7 @@ TEST_F(SimLifetime, TheGeneratorPostsAtItsRateUntilStopped) {
     EXPECT_LT(running, 301u + 200);
     ASSERT_EQ(S_OK, control->StopGenerator(url.get()));
     const ULONG stopped = NextSequence(control.get(), kLog);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(S_OK, control->WaitUntilIdle(kSettleMs));
     EXPECT_EQ(stopped, NextSequence(control.get(), kLog));
     EXPECT_EQ(S_FALSE, control->StopGenerator(url.get()));
 

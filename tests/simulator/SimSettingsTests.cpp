@@ -318,8 +318,8 @@ TEST_F(SimWithSettings, ItStartsWithThem) {
         // The next one is in time, from the oldest of the 20 kept: 6.
         const Answer read = ReadLog(helper.get(), log, 0, 1, EventLogRetrievalMode_FIFO);
         EXPECT_NE(std::wstring::npos, read.text.find(L"-SQN 6 ")) << Narrow(read.text);
-        // The late answer is dropped; let the worker finish before the end.
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // The late answer is dropped.
+        ASSERT_EQ(S_OK, control->WaitUntilIdle(kSettleMs));
         EXPECT_EQ(1u, callback->Results().size());
     }
 }

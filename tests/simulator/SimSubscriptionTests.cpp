@@ -83,13 +83,13 @@ TEST_F(SimSubscription, NewEventsInAnyLogOfTheControllerAreTold) {
     const std::size_t told = sink->Events().size();
     ASSERT_EQ(S_OK, Post(control.get(), L"/c2/EVENTLOGS/1"));
     ASSERT_EQ(S_OK, Execute(helper.get(), nullptr, L"SET", kRoot, L"ClearLog", L"").methodHr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(S_OK, control->WaitUntilIdle(kSettleMs));
     EXPECT_EQ(told, sink->Events().size());
 
     ASSERT_EQ(S_OK, Unsubscribe(cookie));
     EXPECT_EQ(1, sink->References());
     ASSERT_EQ(S_OK, Post(control.get(), kLog1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(S_OK, control->WaitUntilIdle(kSettleMs));
     EXPECT_EQ(told, sink->Events().size());
 }
 
@@ -198,7 +198,7 @@ TEST_F(SimSubscription, ASinkMayUnsubscribeItselfFromOnEvent) {
     ASSERT_EQ(S_OK, Post(control.get(), kLog1));
     ASSERT_TRUE(WaitFor([&] { return unsubscribed.load() == S_OK; }));
     ASSERT_EQ(S_OK, Post(control.get(), kLog1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(S_OK, control->WaitUntilIdle(kSettleMs));
     EXPECT_EQ(1u, sink->Events().size());
     EXPECT_TRUE(WaitFor([&] { return sink->References() == 1; }));
 }

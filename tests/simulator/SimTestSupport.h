@@ -70,6 +70,10 @@ VARIANT FloatArg(float value);
 VARIANT LongArg(LONG value);
 VARIANT StringArg(const std::wstring& text);
 
+// How long a test lets the simulator settle (IOrvSimControl::WaitUntilIdle)
+// before it checks that nothing more came.
+constexpr ULONG kSettleMs = 20000;
+
 // Polls condition until it holds or timeout passes.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));

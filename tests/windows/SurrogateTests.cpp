@@ -405,7 +405,7 @@ TEST_F(Surrogate, SubscriptionEventsReachTheClientsSink) {
         EXPECT_EQ(S_OK, subscribe->Unsubscribe(nullptr, cookie));
         EXPECT_EQ(1, sink->References());
         ASSERT_EQ(S_OK, simtest::Post(remote.control.get(), url));
-        Sleep(300);
+        ASSERT_EQ(S_OK, remote.control->WaitUntilIdle(simtest::kSettleMs));
         EXPECT_EQ(3u, sink->Events().size());
     }
     EXPECT_EQ(1, sink->References());

@@ -4,6 +4,7 @@
 
 #include "tools/orvlog/OrvlogEventSink.h"
 #include "tools/orvlog/OrvlogReceivedRecords.h"
+#include "tools/orvlog/OrvlogTestHook.h"
 #include "tools/orvlog/OrvlogText.h"
 
 #include <chrono>
@@ -172,6 +173,7 @@ HRESULT ComEventSource::Ask(const char* operation,
     // dropped unread).
     const HRESULT hr = request(&in);
     if (FAILED(hr)) return Fail(operation, hr);
+    AtTestHook(TestHookPoint::AnswerAwaited);
 
     // Waited for in slices, so that Ctrl-C is answered at once; a late
     // answer then goes to the callback, which nobody reads any more.

@@ -1,6 +1,7 @@
 #include "tools/orvlog/OrvlogPrinter.h"
 
 #include "tools/orvlog/OrvlogCommands.h"
+#include "tools/orvlog/OrvlogTestHook.h"
 
 namespace orvlog {
 
@@ -46,6 +47,7 @@ EventPrinter::Outcome EventPrinter::Flush() {
         return Outcome::Failed;
     }
     if (moved) {
+        if (state_) AtTestHook(TestHookPoint::PositionPending);
         if (state_ && !state_->Commit(&why)) return stateFailed();
         position_ = pending_;
     }

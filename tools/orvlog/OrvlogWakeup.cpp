@@ -1,5 +1,7 @@
 #include "tools/orvlog/OrvlogWakeup.h"
 
+#include "tools/orvlog/OrvlogTestHook.h"
+
 namespace orvlog {
 
 namespace {
@@ -31,6 +33,7 @@ bool Wakeup::StopRequested() const {
 
 Wakeup::Reason Wakeup::Wait(std::optional<Clock::time_point> deadline) {
     std::unique_lock<std::mutex> lock(mutex_);
+    bool blocked = false;
     while (true) {
         if (stopped_ || (stopRequested_ && stopRequested_->load())) return Reason::Stopped;
         if (notified_) {
@@ -41,6 +44,8 @@ Wakeup::Reason Wakeup::Wait(std::optional<Clock::time_point> deadline) {
         if (deadline && now >= *deadline) return Reason::TimedOut;
         Clock::time_point until = now + kStopPoll;
         if (deadline && *deadline < until) until = *deadline;
+        if (!blocked) AtTestHook(TestHookPoint::WaitBlocks);
+        blocked = true;
         changed_.wait_until(lock, until);
     }
 }
