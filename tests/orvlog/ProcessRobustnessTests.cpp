@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -21,6 +23,8 @@ using namespace orvlogtest;
 namespace {
 
 const std::string kOrvlog = ORVLOG_EXECUTABLE;
+// The same with the tests' hooks (TestHooks.h), stopped at exact moments.
+const std::string kOrvlogWithTestHooks = ORVLOG_WITH_TEST_HOOKS;
 const std::string kUrl = "/robust/EVENTLOGS/1";
 
 TEST(ProcessOutput, AFullDeviceIsAFailureWithAMessage) {
@@ -298,6 +302,54 @@ TEST(ProcessState, AHardKillAnywhereSkipsNothing) {
     for (int batches = 1; batches < 20; ++batches) points.push_back(batches);
 #endif
     for (int batches : points) CheckTwoRuns(StatePath("kill"), batches, Stop::Kill);
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<unsigned long> Numbers(unsigned long from, unsigned long to) {
+    std::vector<unsigned long> numbers;
+    for (unsigned long n = from; n <= to; ++n) numbers.push_back(n);
+    return numbers;
+}
+
+// Killed at the one moment where the position saved lags the output: the
+// output of a batch is out, its position not yet renamed into place. The
+// state file still holds the position before that batch, whole, and the
+// next run lists that batch again, and nothing else twice.
+TEST(ProcessState, AKillBetweenTheOutputAndTheRenameRepeatsThatBatchOnly) {
+    const std::string state = StatePath("kill");
+    const std::vector<std::string> args = {kUrl, "list", "--state", state, "--batch", "50",
+                                           "--format", "json"};
+    for (unsigned long batch : {1ul, 7ul, 19ul}) {
+        SCOPED_TRACE(testing::Message() << "killed at batch " << batch);
+        std::remove(state.c_str());
+        std::remove((state + ".tmp").c_str());
+        const ProcessResult first = RunProcess(
+            kOrvlogWithTestHooks, args, std::chrono::seconds(30),
+            {{"ORVSIM_HISTORY", "1000"}, {"ORVSIM_CAPACITY", "2000"},
+             {"ORVLOG_TEST_KILL_AT_POSITION", std::to_string(batch)}});
+#ifdef _WIN32
+        EXPECT_EQ(255, first.status);  // TerminateProcess's code
+#else
+        EXPECT_EQ(128 + SIGKILL, first.status);
+#endif
+        EXPECT_EQ(Numbers(1, batch * 50), SequencesOf(first.out));
+        EXPECT_EQ(std::to_string((batch - 1) * 50) + "\n", FileText(state));
+        EXPECT_EQ(std::to_string(batch * 50) + "\n", FileText(state + ".tmp"));
+
+        const ProcessResult second =
+            RunProcess(kOrvlog, args, std::chrono::seconds(30),
+                       {{"ORVSIM_HISTORY", "1250"}, {"ORVSIM_CAPACITY", "2000"}});
+        EXPECT_EQ(0, second.status) << second.err;
+        EXPECT_EQ(Numbers((batch - 1) * 50 + 1, 1250), SequencesOf(second.out));
+        EXPECT_EQ("1250\n", FileText(state));
+    }
+    std::remove(state.c_str());
 }
 
 }  // namespace
