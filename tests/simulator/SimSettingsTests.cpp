@@ -145,6 +145,9 @@ TEST(SimSettings, BadValuesAreRefusedWithWhatIsWrong) {
         {L"ORVSIM_FAULTS", L"item=Log,kind=fail,hr=80004005",
          plan + L"1 \"item=Log,kind=fail,hr=80004005\": \"hr\" needs an HRESULT in hexadecimal "
                 L"such as 0x80004005, not \"80004005\""},
+        {L"ORVSIM_FAULTS", L"item=Log,kind=fail,hr=0x",
+         plan + L"1 \"item=Log,kind=fail,hr=0x\": \"hr\" needs an HRESULT in hexadecimal "
+                L"such as 0x80004005, not \"0x\""},
         {L"ORVSIM_FAULTS", L"item=Log,kind=fail,hr=0x123456789",
          plan + L"1 \"item=Log,kind=fail,hr=0x123456789\": \"hr\" needs an HRESULT in "
                 L"hexadecimal such as 0x80004005, not \"0x123456789\""},
