@@ -5,6 +5,7 @@
 #include "TestHooks.h"
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 using namespace orvlogtest;
@@ -139,6 +140,52 @@ TEST_F(Follow, RepeatedFailuresBindAndSubscribeAfresh) {
               "at most every 30 s\n"
               "orvlog: reading again after 3 failed attempts\n"
               "orvlog: last event 5\n",
+              Err());
+}
+
+// The wait before each new attempt doubles from 250 ms up to --retry-max
+// and no further, goes on doubling while new bindings fail, and starts
+// again from 250 ms once a read has succeeded.
+TEST_F(Follow, TheBackOffDoublesUpToItsCapUntilAReadSucceeds) {
+    using Clock = std::chrono::steady_clock;
+    log.PostMany(3);
+    log.failingReads[1] = ControllerFailure("GetEnumEvents2");
+    log.failingReads[2] = ControllerFailure("GetEnumEvents2");
+    log.failingReads[4] = ControllerFailure("GetEnumEvents2");
+    log.failingRebinds = 2;
+    std::map<int, Clock::time_point> readAt;
+    log.beforeRead = [&](int read) {
+        readAt[read] = Clock::now();
+        if (read == 3 || read == 5) log.Post();  // 4, then 5
+        if (read == 3) log.subscriber->Notify();
+    };
+    EXPECT_EQ(kExitSuccess, Run({"follow", "--count", "2", "--retry-max", "1", "--for", "20",
+                                 "--format", "json"}));
+    EXPECT_EQ((Sequences{4, 5}), JsonSequences(Out()));
+    EXPECT_EQ((Calls{"subscribe", "read LIFO 0 1", "read FIFO 3 -1", "read FIFO 3 -1",
+                     "unsubscribe 7", "rebind", "rebind", "rebind", "subscribe",
+                     "read FIFO 3 -1", "read FIFO 4 -1", "read FIFO 4 -1", "unsubscribe 7"}),
+              log.calls);
+    // Milliseconds between two reads.
+    const auto gap = [&](int from, int to) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(readAt[to] - readAt[from])
+            .count();
+    };
+    // 250 ms after the first failure.
+    EXPECT_GE(gap(1, 2), 250);
+    EXPECT_LT(gap(1, 2), 900);
+    // 500, 1000 and, at the cap, 1000 again around the two failed bindings;
+    // 2000 in place of the last would be beyond the cap.
+    EXPECT_GE(gap(2, 3), 2500);
+    EXPECT_LT(gap(2, 3), 3400);
+    // A read succeeded: 250 ms again, not the 1000 reached before.
+    EXPECT_GE(gap(4, 5), 250);
+    EXPECT_LT(gap(4, 5), 900);
+    const std::string retry = "orvlog: GetEnumEvents2 failed with 0x80040999: controller says no; "
+                              "trying again, at most every 1 s\n";
+    EXPECT_EQ(retry + "orvlog: reading again after 4 failed attempts\n" + retry +
+                  "orvlog: reading again after 1 failed attempt\n"
+                  "orvlog: last event 5\n",
               Err());
 }
 
