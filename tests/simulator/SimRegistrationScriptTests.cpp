@@ -1,7 +1,8 @@
 // The simulator's registration script, as the framework's registrar reads
 // it: the class key under the connection component's class id, its
-// in-process server and the threading model "Both", all of it removed again
-// on unregistration.
+// in-process server and the threading model "Both", its AppID, under which
+// a client in another process gets it in the DLL surrogate, all of it
+// removed again on unregistration.
 #include "connection/OrvConnection.h"
 #include "framework/OrvRegistrationScript.h"
 
@@ -13,6 +14,7 @@
 
 namespace simtest {
 extern const char kSimulatorScript[];
+extern const wchar_t kSimulatorAppId[];
 }
 
 namespace {
@@ -80,6 +82,22 @@ TEST(SimRegistrationScript, RegistersTheInProcessServerWithThreadingModelBoth) {
                                           key.substr(6))));
     EXPECT_TRUE(Has(operations, SetString(L"OrvControllerSim.ControllerSim\\CurVer", L"",
                                           L"OrvControllerSim.ControllerSim.1")));
+}
+
+TEST(SimRegistrationScript, TheClassRunsInTheDllSurrogateUnderItsOwnAppId) {
+    const std::wstring appId = simtest::kSimulatorAppId;
+    const std::wstring appKey = L"AppID\\" + appId;
+    const std::vector<OrvRegistryOperation> operations = Operations(OrvRegistrationMode::Register);
+    EXPECT_TRUE(Has(operations, SetString(ClassKey(), L"AppID", appId)));
+    EXPECT_TRUE(Has(operations, DeleteTree(appKey)));
+    EXPECT_TRUE(Has(operations, SetString(appKey, L"", L"OrvControllerSim")));
+    // An empty DllSurrogate: the system's own surrogate.
+    EXPECT_TRUE(Has(operations, SetString(appKey, L"DllSurrogate", L"")));
+
+    const std::vector<OrvRegistryOperation> removal =
+        Operations(OrvRegistrationMode::Unregister);
+    EXPECT_TRUE(Has(removal, DeleteTree(appKey)));
+    EXPECT_FALSE(Has(removal, DeleteTree(L"AppID")));
 }
 
 TEST(SimRegistrationScript, UnregistrationRemovesTheClassAndKeepsTheClsidRoot) {
