@@ -10,48 +10,45 @@ namespace orvrel {
 
 namespace {
 
-// Asynchronous answers are delivered, and freed, on the simulator's threads.
-bool WaitForBlocks(const orvcheck::LiveBlocks& expected) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (orvcheck::LiveBlocks::Now() != expected) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void RunChecked(const std::function<void(Trial&)>& trial, Trial& t) {
+// False, having said why, when the run left something allocated.
+bool RunChecked(const std::function<void(Trial&)>& trial, Trial& t, IOrvSimControl* simulator) {
     const orvcheck::LiveBlocks before = orvcheck::LiveBlocks::Now();
     trial(t);
-    EXPECT_TRUE(WaitForBlocks(before))
-        << "allocation " << t.FailAt() << " failing: " << orvcheck::LiveBlocks::Now().bstrs - before.bstrs
-        << " strings and " << orvcheck::LiveBlocks::Now().taskMemory - before.taskMemory
-        << " task-memory blocks left";
+    // Asynchronous answers are delivered, and freed, on the simulator's
+    // threads.
+    EXPECT_EQ(S_OK, simulator->WaitUntilIdle(5000)) << "the simulator did not settle";
+    const orvcheck::LiveBlocks after = orvcheck::LiveBlocks::Now();
+    EXPECT_TRUE(after == before) << "allocation " << t.FailAt() << " failing: "
+                                 << after.bstrs - before.bstrs << " strings and "
+                                 << after.taskMemory - before.taskMemory
+                                 << " task-memory blocks left";
+    return after == before;
 }
 
 }  // namespace
 
 void SweepOperation(const std::string& name, const std::function<void(Trial&)>& trial,
-                    std::vector<SweepFigure>* figures) {
+                    std::vector<SweepFigure>* figures, IOrvSimControl* simulator) {
     SCOPED_TRACE(name);
     SweepFigure figure;
     figure.operation = name;
     {
         Trial warmUp(0);
-        RunChecked(trial, warmUp);
+        RunChecked(trial, warmUp, simulator);
     }
     Trial counting(0);
-    RunChecked(trial, counting);
+    RunChecked(trial, counting, simulator);
     figure.allocations = counting.Counted();
     for (unsigned long k = 1; k <= figure.allocations; ++k) {
         SCOPED_TRACE(testing::Message() << "allocation " << k << " of " << figure.allocations
                                         << " fails");
         Trial t(k);
-        RunChecked(trial, t);
+        const bool freed = RunChecked(trial, t, simulator);
         // The operation takes the same path up to its k-th allocation.
         EXPECT_TRUE(t.Fired()) << "only " << t.Counted() << " allocations were made";
         if (t.Fired()) ++figure.faultPoints;
-        if (testing::Test::HasFatalFailure()) break;
+        // A leak at one fault point is most likely one at every later one.
+        if (!freed || testing::Test::HasFatalFailure()) break;
     }
     figures->push_back(figure);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/OrvAllocationFaults.h"
+#include "simulator/IOrvSimControl.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +63,11 @@ struct SweepFigure {
 // Sweeps one operation: a warm-up run (so that state made once, such as a
 // simulated log, is there before counting), the counting run, then one run
 // per allocation. Adds its figure to *figures. Every run must free what it
-// allocated (checked with the live-block counters, waiting up to a few
-// seconds for asynchronous answers to be delivered and freed).
+// allocated: checked with the live-block counters once simulator, which
+// delivers and frees the asynchronous answers on its own threads, has
+// settled. The first run that leaks ends the sweep.
 void SweepOperation(const std::string& name, const std::function<void(Trial&)>& trial,
-                    std::vector<SweepFigure>* figures);
+                    std::vector<SweepFigure>* figures, IOrvSimControl* simulator);
 
 // Prints the figures as a table, with the total of fault points tried.
 void PrintSweepFigures(const std::vector<SweepFigure>& figures);

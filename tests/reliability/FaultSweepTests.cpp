@@ -227,7 +227,7 @@ protected:
                 EXPECT_EQ(0, std::memcmp(&before, &p, sizeof p)) << "the retrieval record changed";
             }
             if (rip) ExpectCallbackHeard(hr, rip->callType == Async);
-        }, &figures);
+        }, &figures, server.Control());
     }
 
     orvrel::ServerUnderTest server;
@@ -257,7 +257,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
         if (FAILED(hr)) { EXPECT_EQ(S_OK, accessor->Init(url.get())); }
         EXPECT_TRUE(IsReferenceBatch(Batch(accessor.get(), EventLogRetrievalMode_FIFO, nullptr),
                                      referenceFifo));
-    }, &figures);
+    }, &figures, server.Control());
 
     orvrel::SweepOperation("Init, moving to another log of the controller", [&](Trial& t) {
         OrvComPtr<IOrvEventLog> accessor = Bound();
@@ -268,7 +268,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
         // The requests go to the new log, or still to the old one.
         EXPECT_TRUE(IsReferenceBatch(Batch(accessor.get(), EventLogRetrievalMode_FIFO, nullptr),
                                      hr == S_OK ? referenceOtherFifo : referenceFifo));
-    }, &figures);
+    }, &figures, server.Control());
 
     // Scalar requests, synchronous with a callback and asynchronous.
     struct Scalar {
@@ -296,7 +296,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
                 EXPECT_EQ(-77, n);
             }
             ExpectCallbackHeard(hr, s.async);
-        }, &figures);
+        }, &figures, server.Control());
     }
 
     struct Clearing {
@@ -317,7 +317,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
             EXPECT_TRUE(hr == S_OK || IsOutOfMemoryOr(hr, {})) << std::hex << hr;
             EXPECT_TRUE(HasWholeErrorText(accessor.get()));
             ExpectCallbackHeard(hr, c.async);
-        }, &figures);
+        }, &figures, server.Control());
     }
 
     // Event retrieval, and the client's own unpacking of a delivered reply.
@@ -354,7 +354,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
                             text, L"UnpackEnumEvents. Could not create enumerator", 1))
                 << orvcheck::Printable(text);
         }
-    }, &figures);
+    }, &figures, server.Control());
 
     // Scalar unpacking: the success path allocates nothing; the failure path
     // allocates its error text.
@@ -382,7 +382,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
             EXPECT_EQ(valid ? S_OK : E_FAIL, hr);
             EXPECT_TRUE(HasWholeErrorText(accessor.get()));
             if (valid) { EXPECT_EQ(12, u.sequenceNumber ? static_cast<LONG>(seq) : n); }
-        }, &figures);
+        }, &figures, server.Control());
     }
 
     // Subscriptions.
@@ -404,7 +404,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
         s.reset();
         accessor.reset();
         EXPECT_TRUE(WaitFor([&] { return sink.refs.load() == 1; })) << "the sink is still held";
-    }, &figures);
+    }, &figures, server.Control());
 
     orvrel::SweepOperation("Unsubscribe", [&](Trial& t) {
         OrvComPtr<IOrvEventLog> accessor = Bound();
@@ -425,7 +425,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
         s.reset();
         accessor.reset();
         EXPECT_TRUE(WaitFor([&] { return sink.refs.load() == 1; })) << "the sink is still held";
-    }, &figures);
+    }, &figures, server.Control());
 
     // The error text itself.
     orvrel::SweepOperation("GetLastErrorInfo", [&](Trial& t) {
@@ -444,7 +444,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
             EXPECT_EQ(E_OUTOFMEMORY, hr);
             EXPECT_EQ(nullptr, text);
         }
-    }, &figures);
+    }, &figures, server.Control());
 
     struct SetError {
         const char* name;
@@ -475,7 +475,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
                 EXPECT_EQ(c.bstr ? S_OK : E_FAIL, hr);
                 EXPECT_EQ(c.bstr ? L"abc" : L"", now);
             }
-        }, &figures);
+        }, &figures, server.Control());
     }
 
     // The class factory.
@@ -494,7 +494,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
             EXPECT_EQ(E_OUTOFMEMORY, hr);
             EXPECT_EQ(nullptr, raw);
         }
-    }, &figures);
+    }, &figures, server.Control());
 
     orvrel::SweepOperation("IClassFactory::CreateInstance, aggregated", [&](Trial& t) {
         OrvComPtr<IClassFactory> factory;
@@ -511,7 +511,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
             EXPECT_EQ(nullptr, inner);
         }
         EXPECT_EQ(1, outer.refs.load());
-    }, &figures);
+    }, &figures, server.Control());
 
     orvrel::SweepOperation("DllGetClassObject, first request", [&](Trial& t) {
         // As a fresh load of the module: no class factory made yet.
@@ -529,7 +529,7 @@ TEST_F(FaultSweep, EveryPublicOperation) {
         }
         factory.reset();
         EXPECT_EQ(locks, g_orvEventLogModule.GetLockCount());
-    }, &figures);
+    }, &figures, server.Control());
 
     orvrel::PrintSweepFigures(figures);
 }
@@ -600,7 +600,7 @@ TEST_F(FaultSweep, EveryEnumeratorMethod) {
                 }
                 EXPECT_TRUE(IsReferenceBatch(walkFrom(e.get()), tail(f.at)));
             }
-        }, &figures);
+        }, &figures, server.Control());
     }
 
     orvrel::SweepOperation("Clone in the middle", [&](Trial& t) {
@@ -622,7 +622,7 @@ TEST_F(FaultSweep, EveryEnumeratorMethod) {
             EXPECT_EQ(nullptr, raw);
             EXPECT_TRUE(IsReferenceBatch(walkFrom(e.get()), tail(2)));
         }
-    }, &figures);
+    }, &figures, server.Control());
 
     struct Simple {
         const char* name;
@@ -654,7 +654,7 @@ TEST_F(FaultSweep, EveryEnumeratorMethod) {
             ASSERT_TRUE(e);
             EXPECT_EQ(S_OK, t.Armed([&] { return s.call(e.get()); }));
             EXPECT_TRUE(IsReferenceBatch(walkFrom(e.get()), tail(s.positionAfter)));
-        }, &figures);
+        }, &figures, server.Control());
     }
 
     orvrel::PrintSweepFigures(figures);
