@@ -1,5 +1,7 @@
 #include "SimTestSupport.h"
 
+#include "tests/support/ReleasedTestDoubles.h"
+
 #include "simulator/OrvControllerSimRegistration.h"
 #include "simulator/OrvSimCore.h"
 #include "simulator/OrvSimThread.h"
@@ -142,13 +144,23 @@ HRESULT STDMETHODCALLTYPE RecordingSink::QueryInterface(REFIID iid, void** ppv) 
     return S_OK;
 }
 
+ULONG STDMETHODCALLTYPE RecordingSink::AddRef() {
+    if (refs_.load() <= 0) ADD_FAILURE() << "AddRef of a released sink";
+    return static_cast<ULONG>(++refs_);
+}
+
 ULONG STDMETHODCALLTYPE RecordingSink::Release() {
     const long n = --refs_;
-    if (n == 0) delete this;
+    if (n == 0) orvtest::KeepReleasedUntilExit(this);
+    if (n < 0) ADD_FAILURE() << "Release of a released sink";
     return static_cast<ULONG>(n);
 }
 
 HRESULT STDMETHODCALLTYPE RecordingSink::OnEvent(OrvOutParams* pNotification) {
+    if (refs_.load() <= 0) {
+        ADD_FAILURE() << "OnEvent through a released sink";
+        return E_UNEXPECTED;
+    }
     ReceivedEvent e{pNotification->hr, {}, pNotification->userDef,
                     std::chrono::steady_clock::now()};
     if (pNotification->data.vt == VT_BSTR && pNotification->data.bstrVal) {

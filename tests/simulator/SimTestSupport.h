@@ -78,7 +78,8 @@ constexpr ULONG kSettleMs = 20000;
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
 
-// A client sink that records every notification.
+// A client sink that records every notification. A call after its last
+// Release is a test failure (ReleasedTestDoubles.h).
 struct ReceivedEvent {
     HRESULT hr;
     std::wstring text;
@@ -91,7 +92,7 @@ public:
     static OrvComPtr<RecordingSink> Create();
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
+    ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE OnEvent(OrvOutParams* pNotification) override;
 
@@ -101,6 +102,7 @@ public:
     std::function<void(const ReceivedEvent&)> onEvent;
 
 private:
+    friend std::default_delete<RecordingSink>;
     RecordingSink() = default;
     virtual ~RecordingSink() = default;
     std::atomic<long> refs_{1};

@@ -1,8 +1,12 @@
-// A client callback that records every OnResult it gets.
+// A client callback that records every OnResult it gets. A call after its
+// last Release is a test failure (ReleasedTestDoubles.h).
 #pragma once
 
 #include "connection/OrvConnection.h"
 #include "OrvHolders.h"
+#include "tests/support/ReleasedTestDoubles.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
@@ -35,14 +39,22 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        if (refs_.load() <= 0) ADD_FAILURE() << "AddRef of a released callback";
+        return static_cast<ULONG>(++refs_);
+    }
     ULONG STDMETHODCALLTYPE Release() override {
         const long n = --refs_;
-        if (n == 0) delete this;
+        if (n == 0) KeepReleasedUntilExit(this);
+        if (n < 0) ADD_FAILURE() << "Release of a released callback";
         return static_cast<ULONG>(n);
     }
 
     HRESULT STDMETHODCALLTYPE OnResult(OrvOutParams* pResult) override {
+        if (refs_.load() <= 0) {
+            ADD_FAILURE() << "OnResult through a released callback";
+            return E_UNEXPECTED;
+        }
         ReceivedResult r{pResult->hr, pResult->data.vt, {}, pResult->userDef, GetCurrentThreadId()};
         if (pResult->data.vt == VT_BSTR && pResult->data.bstrVal) {
             r.text.assign(pResult->data.bstrVal, SysStringLen(pResult->data.bstrVal));
@@ -71,6 +83,7 @@ public:
     long References() const { return refs_.load(); }
 
 private:
+    friend std::default_delete<RecordingCallback>;
     RecordingCallback() = default;
     virtual ~RecordingCallback() = default;
 
