@@ -151,7 +151,16 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
                          const ChildEnvironment& environment, ChildOutput output) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-    if (output == ChildOutput::FullDevice) {
+    if (output == ChildOutput::Discarded) {
+        outWrite = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+        if (outWrite == INVALID_HANDLE_VALUE) return false;
+        if (!DuplicateHandle(GetCurrentProcess(), outWrite, GetCurrentProcess(), &errWrite, 0,
+                             TRUE, DUPLICATE_SAME_ACCESS)) {
+            CloseHandle(outWrite);
+            return false;
+        }
+    } else if (output == ChildOutput::FullDevice) {
         outWrite = CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inherit, OPEN_EXISTING, 0, nullptr);
         if (outWrite == INVALID_HANDLE_VALUE) return false;
@@ -162,13 +171,13 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
         CloseHandle(outRead);
         outRead = nullptr;
     }
-    if (!CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+    if (!errWrite && !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
         if (outRead) CloseHandle(outRead);
         CloseHandle(outWrite);
         return false;
     }
     if (outRead) SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    if (errRead) SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
     const ScopedEnvironment variables(environment);
 
     std::wstring commandLine = Quoted(WideOf(program));
@@ -185,7 +194,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     CloseHandle(errWrite);
     if (!created) {
         if (outRead) CloseHandle(outRead);
-        CloseHandle(errRead);
+        if (errRead) CloseHandle(errRead);
         return false;
     }
     state_->started = true;
@@ -203,10 +212,12 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
             CloseHandle(outRead);
         });
     }
-    state_->errReader = std::thread([state, errRead, reader] {
-        state->ReadAll(reader(errRead), &state->err);
-        CloseHandle(errRead);
-    });
+    if (errRead) {
+        state_->errReader = std::thread([state, errRead, reader] {
+            state->ReadAll(reader(errRead), &state->err);
+            CloseHandle(errRead);
+        });
+    }
     return true;
 }
 
@@ -249,8 +260,17 @@ ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
                          const ChildEnvironment& environment, ChildOutput output) {
     int outPipe[2];
-    int errPipe[2];
-    if (output == ChildOutput::FullDevice) {
+    int errPipe[2] = {-1, -1};
+    if (output == ChildOutput::Discarded) {
+        outPipe[0] = -1;
+        outPipe[1] = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (outPipe[1] < 0) return false;
+        errPipe[1] = fcntl(outPipe[1], F_DUPFD_CLOEXEC, 0);
+        if (errPipe[1] < 0) {
+            close(outPipe[1]);
+            return false;
+        }
+    } else if (output == ChildOutput::FullDevice) {
         outPipe[0] = -1;
         outPipe[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
         if (outPipe[1] < 0) return false;
@@ -261,7 +281,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
         close(outPipe[0]);
         outPipe[0] = -1;
     }
-    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+    if (errPipe[1] < 0 && pipe2(errPipe, O_CLOEXEC) != 0) {
         if (outPipe[0] >= 0) close(outPipe[0]);
         close(outPipe[1]);
         return false;
@@ -283,7 +303,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     close(errPipe[1]);
     if (spawned != 0) {
         if (outPipe[0] >= 0) close(outPipe[0]);
-        close(errPipe[0]);
+        if (errPipe[0] >= 0) close(errPipe[0]);
         return false;
     }
     state_->started = true;
@@ -305,10 +325,12 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
             close(outFd);
         });
     }
-    state_->errReader = std::thread([state, errFd, reader] {
-        state->ReadAll(reader(errFd), &state->err);
-        close(errFd);
-    });
+    if (errFd >= 0) {
+        state_->errReader = std::thread([state, errFd, reader] {
+            state->ReadAll(reader(errFd), &state->err);
+            close(errFd);
+        });
+    }
     return true;
 }
 

@@ -16,6 +16,11 @@ enum class ChildOutput {
     Captured,    // a pipe that the test reads
     FullDevice,  // /dev/full (under Wine through its Z: drive): every write fails
     ClosedPipe,  // a pipe whose reader has already gone
+    // Both outputs to the null device, nothing read: for a program of which
+    // only the exit status counts, and which may leave a process behind
+    // that inherited its outputs (under Wine, a service that a
+    // registration starts), so that the end of a pipe would never come.
+    Discarded,
 };
 
 // Variables set for the child on top of the test's environment.

@@ -72,9 +72,10 @@ int Regsvr32(Arch arch, const std::vector<std::wstring>& dlls, bool unregister =
     std::vector<std::string> args = {"/s"};
     if (unregister) args.push_back("/u");
     for (const std::wstring& dll : dlls) args.push_back(Narrow(dll));
-    const orvlogtest::ProcessResult result =
-        orvlogtest::RunProcess(Narrow(std::wstring(system, length) + L"\\regsvr32.exe"), args);
-    return result.status;
+    // Only its status counts; a service that it starts keeps its outputs.
+    return orvlogtest::RunProcess(Narrow(std::wstring(system, length) + L"\\regsvr32.exe"), args,
+                                  std::chrono::seconds(60), {}, orvlogtest::ChildOutput::Discarded)
+        .status;
 }
 
 int RegisterBuild(Arch arch, bool unregister = false) {

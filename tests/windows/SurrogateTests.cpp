@@ -45,13 +45,19 @@ std::wstring X86Folder() {
            L"\\";
 }
 
+// Its status only. When this prefix's server has outlived its persistence
+// since the prefix was set up (a loaded machine may start this test that
+// late), the first program started here starts the session's services
+// again, and they keep the outputs that they inherit for as long as the
+// server runs: a pipe would never reach its end.
 int Regsvr32(bool x86, const std::vector<std::wstring>& dlls) {
     wchar_t system[MAX_PATH] = {};
     const UINT length = x86 ? GetSystemWow64DirectoryW(system, MAX_PATH)
                             : GetSystemDirectoryW(system, MAX_PATH);
     std::vector<std::string> args = {"/s"};
     for (const std::wstring& dll : dlls) args.push_back(Narrow(dll));
-    return orvlogtest::RunProcess(Narrow(std::wstring(system, length) + L"\\regsvr32.exe"), args)
+    return orvlogtest::RunProcess(Narrow(std::wstring(system, length) + L"\\regsvr32.exe"), args,
+                                  std::chrono::seconds(60), {}, orvlogtest::ChildOutput::Discarded)
         .status;
 }
 
