@@ -249,6 +249,13 @@ void CheckTwoRuns(const std::string& state, int batches, Stop stop) {
     std::remove(state.c_str());
 }
 
+std::string FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 std::string StatePath(const char* name) {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     return std::string("orvlog-state-") + test->name() + "-" + name;
@@ -258,7 +265,6 @@ std::string StatePath(const char* name) {
 // Ctrl-C while a request waits for a late answer: orvlog answers it at once,
 // not when the answer or the time-out comes.
 TEST(ProcessInterrupt, CtrlCIsAnsweredWithin200Milliseconds) {
-    const char kHeader[] = "TIME                  TYPE            SEQ  DOMAIN  NUMBER  ARGUMENTS\n";
     static const struct {
         std::vector<std::string> args;
         int status;
@@ -269,13 +275,20 @@ TEST(ProcessInterrupt, CtrlCIsAnsweredWithin200Milliseconds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1]);
+        const std::string awaited = "orvlog-awaited-" + c.args[1];
+        std::remove(awaited.c_str());
         ChildProcess child;
         // The first read (of the newest event) is in time, every later one
-        // takes 8 s.
-        ASSERT_TRUE(child.Start(kOrvlog, c.args,
-                                {{"ORVSIM_FAULTS", "item=Log,kind=slow,ms=8000,after=1,times=0"}}));
-        ASSERT_TRUE(child.WaitForOutput(kHeader, std::chrono::seconds(30)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(c.args[1] == "list" ? 300 : 1300));
+        // takes 8 s; each request sent adds a line to the file `awaited`.
+        ASSERT_TRUE(child.Start(kOrvlogWithTestHooks, c.args,
+                                {{"ORVSIM_FAULTS", "item=Log,kind=slow,ms=8000,after=1,times=0"},
+                                 {"ORVLOG_TEST_AWAITED_MARK", awaited}}));
+        // The second request is the first late one.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Lines(FileText(awaited)).size() < 2 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(2u, Lines(FileText(awaited)).size());
         const auto asked = std::chrono::steady_clock::now();
         child.Interrupt();
         const ProcessResult r = child.Wait(std::chrono::seconds(10));
@@ -284,6 +297,7 @@ TEST(ProcessInterrupt, CtrlCIsAnsweredWithin200Milliseconds) {
             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         EXPECT_EQ(c.status, r.status);
         EXPECT_EQ(c.err, r.err);
+        std::remove(awaited.c_str());
     }
 }
 
@@ -302,13 +316,6 @@ TEST(ProcessState, AHardKillAnywhereSkipsNothing) {
     for (int batches = 1; batches < 20; ++batches) points.push_back(batches);
 #endif
     for (int batches : points) CheckTwoRuns(StatePath("kill"), batches, Stop::Kill);
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 std::vector<unsigned long> Numbers(unsigned long from, unsigned long to) {

@@ -49,10 +49,9 @@ void ActOnEnvironment(TestHookPoint point) {
     }
     if (point == TestHookPoint::AnswerAwaited) {
         static const char* const mark = std::getenv("ORVLOG_TEST_AWAITED_MARK");
-        static bool made = false;
-        if (mark && !made) {
-            made = true;
-            if (std::FILE* file = std::fopen(mark, "w")) std::fclose(file);
+        if (std::FILE* file = mark ? std::fopen(mark, "a") : nullptr) {
+            std::fputs("awaited\n", file);
+            std::fclose(file);
         }
     }
 }

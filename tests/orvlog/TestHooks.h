@@ -6,8 +6,8 @@
 //   ORVLOG_TEST_KILL_AT_POSITION=<n>  the n-th time a position is pending,
 //                                     the process ends at once, as a hard
 //                                     kill from outside ends it;
-//   ORVLOG_TEST_AWAITED_MARK=<file>   the first time an answer is awaited,
-//                                     the file is made.
+//   ORVLOG_TEST_AWAITED_MARK=<file>   each time an answer is awaited, a
+//                                     line is added to the file.
 #pragma once
 
 #include "tools/orvlog/OrvlogTestHook.h"
