@@ -64,5 +64,5 @@ public:
     const OrvOutParams* operator->() const { return &record_; }
 
 private:
-    OrvOutParams record_;
+    OrvOutParams record_ = {};
 };
