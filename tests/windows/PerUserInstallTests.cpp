@@ -167,6 +167,13 @@ TEST(PerUserRemoved, InstallThenRemovalLeavesTheUsersClassesAsTheyWere) {
             reinterpret_cast<void (*)()>(GetProcAddress(modules.back(), "DllInstall"))));
         ASSERT_NE(nullptr, installs.back());
     }
+    // Parents that an earlier registration left empty count as never made.
+    for (const wchar_t* parent : {L"AppID", L"CLSID", L"TypeLib"}) {
+        const std::wstring key = kUserClasses + parent;
+        if (SubkeyNames(key, HKEY_CURRENT_USER).empty() && ValueNames(key, HKEY_CURRENT_USER).empty()) {
+            RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+        }
+    }
     const std::wstring foreign = L"{0F0F0F0F-1111-2222-3333-444444444444}";
     const std::vector<std::wstring> planted = {kUserClasses + L"AppID\\" + foreign,
                                                kUserClasses + L"CLSID\\" + foreign,

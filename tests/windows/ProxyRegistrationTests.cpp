@@ -3,6 +3,7 @@
 // maker may have registered a proxy of its own for them: that registration
 // stays as it was through our registration and our removal, while the
 // interfaces that name no other proxy are ours to register and remove.
+#include "LongPathCopy.h"
 #include "RegistryReading.h"
 #include "connection/OrvConnection.h"
 #include "OrvEventLog.h"
@@ -27,9 +28,9 @@ std::wstring OwnFolder() {
     return path.erase(path.find_last_of(L"\\/") + 1);
 }
 
-HRESULT CallExport(const char* name) {
+HRESULT CallExport(const char* name, const std::wstring& path = OwnFolder() + L"OrvEventLogPS.dll") {
     using Entry = HRESULT(STDAPICALLTYPE*)();
-    const HMODULE module = LoadLibraryW((OwnFolder() + L"OrvEventLogPS.dll").c_str());
+    const HMODULE module = LoadLibraryW(path.c_str());
     EXPECT_NE(nullptr, module);
     if (!module) return E_FAIL;
     const auto entry =
@@ -123,6 +124,38 @@ TEST_F(ProxyRegistration, AnotherMakersProxyIsNeitherTakenOverNorRemoved) {
             EXPECT_FALSE(KeyExists(InterfaceKey(IID_IOrvEventCallback)));
             EXPECT_FALSE(KeyExists(InterfaceKey(IID_IOrvEventSink)));
         }
+    }
+}
+
+// As the servers: from a path that COM cannot load the proxies from, nothing
+// is written, and an earlier registration stays whole.
+TEST_F(ProxyRegistration, APathTooLongToLoadFromIsRefusedFirst) {
+    ASSERT_EQ(S_OK, CallExport("DllRegisterServer"));
+    std::vector<std::wstring> before;
+    for (const IID* iid : kTouched) {
+        const std::vector<std::wstring> tree = RegistryTree(HKEY_CLASSES_ROOT, InterfaceKey(*iid));
+        before.insert(before.end(), tree.begin(), tree.end());
+    }
+    const std::vector<std::wstring> factory = RegistryTree(HKEY_CLASSES_ROOT, L"CLSID\\" + kOurProxy);
+    for (const std::size_t length : {259u, 260u, 300u}) {
+        SCOPED_TRACE(std::to_string(length) + " characters");
+        const std::wstring path = CopyAtPathLength(L"OrvEventLogPS.dll", length);
+        const HRESULT hr = CallExport("DllRegisterServer", path);
+        if (length < MAX_PATH) {
+            EXPECT_EQ(S_OK, hr);
+            EXPECT_EQ(std::optional<std::wstring>(path),
+                      ReadString(L"CLSID\\" + kOurProxy + L"\\InProcServer32"));
+            ASSERT_EQ(S_OK, CallExport("DllRegisterServer"));
+            continue;
+        }
+        EXPECT_EQ(static_cast<HRESULT>(0x800700CE), hr);
+        std::vector<std::wstring> after;
+        for (const IID* iid : kTouched) {
+            const std::vector<std::wstring> tree = RegistryTree(HKEY_CLASSES_ROOT, InterfaceKey(*iid));
+            after.insert(after.end(), tree.begin(), tree.end());
+        }
+        EXPECT_EQ(before, after);
+        EXPECT_EQ(factory, RegistryTree(HKEY_CLASSES_ROOT, L"CLSID\\" + kOurProxy));
     }
 }
 

@@ -7,6 +7,7 @@
 //
 // Each case compares the registry keys of the server (its program ids, class
 // key, application id and, for OrvEventLog, type library) before and after.
+#include "LongPathCopy.h"
 #include "RegistryReading.h"
 #include "connection/OrvConnection.h"
 #include "OrvEventLog.h"
@@ -53,31 +54,6 @@ std::vector<std::wstring> Registration(const Server& server) {
         lines.insert(lines.end(), tree.begin(), tree.end());
     }
     return lines;
-}
-
-// A copy of the server at a path of exactly `length` characters, in folders
-// of its own below this build's bin folder.
-std::wstring CopyAt(const Server& server, std::size_t length) {
-    std::wstring folder = OwnFolder() + L"long-paths";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    folder += L"\\" + std::to_wstring(length);
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::size_t file = 1 + std::wcslen(server.file);
-    EXPECT_LT(folder.size() + 2 + file, length) << "the build folder is too deep for this test";
-    // Folder names of at most 100 characters, as every file system takes;
-    // what is left for the last one is never a single backslash.
-    for (std::size_t remaining = length - folder.size() - file; remaining > 0;) {
-        std::size_t name = remaining - 1 > 100 ? 100 : remaining - 1;
-        if (remaining - 1 - name == 1) --name;
-        folder += L"\\" + std::wstring(name, L'x');
-        remaining -= name + 1;
-        CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr);
-    }
-    const std::wstring path = folder + L"\\" + server.file;
-    EXPECT_EQ(length, path.size());
-    EXPECT_TRUE(CopyFileW((OwnFolder() + server.file).c_str(), (L"\\\\?\\" + path).c_str(), FALSE))
-        << Narrow(path);
-    return path;
 }
 
 using Entry = HRESULT(STDAPICALLTYPE*)();
@@ -133,7 +109,7 @@ TEST_F(RegistrationPath, AServerRegistersOnlyFromAPathItCanBeLoadedFrom) {
         const std::wstring bin = OwnFolder() + server.file;
         for (const std::size_t length : {258u, 259u, 260u, 261u, 300u}) {
             SCOPED_TRACE(Narrow(server.file) + " at " + std::to_string(length) + " characters");
-            const std::wstring path = CopyAt(server, length);
+            const std::wstring path = CopyAtPathLength(server.file, length);
             // An earlier registration from the build's folder, in working order.
             ASSERT_EQ(S_OK, CallExport(bin, "DllRegisterServer"));
             const std::vector<std::wstring> earlier = Registration(server);
