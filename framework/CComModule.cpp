@@ -124,7 +124,11 @@ HRESULT CComModule::UpdateServer(BOOL registering, BOOL typeLib, const CLSID* cl
     ORV_RETURN_IF_FAILED(CheckModulePath(registry));
     try {
         OrvRegistryTransaction transaction(registry);
-        m_pTransaction = &transaction;
+        // Every script's operations join it while it lasts.
+        struct Joined {
+            OrvRegistryTransaction*& current;
+            ~Joined() { current = nullptr; }
+        } joined{m_pTransaction = &transaction};
         HRESULT hr = ApplyScripts(registering, clsid, scope);
         if (SUCCEEDED(hr) && typeLib) hr = UpdateTypeLib(registering, scope, &transaction);
         if (SUCCEEDED(hr) && !registering && scope == OrvRegistrationScope::User) {
@@ -132,13 +136,11 @@ HRESULT CComModule::UpdateServer(BOOL registering, BOOL typeLib, const CLSID* cl
             hr = OrvUserClassesParentRemovals(transaction.Applied(), &parents);
             if (SUCCEEDED(hr)) hr = transaction.Apply(parents);
         }
-        m_pTransaction = nullptr;
         // A failure puts back what was there (the transaction's end); its
         // cause is what the caller hears.
         if (SUCCEEDED(hr)) transaction.Commit();
         return hr;
     } catch (const std::bad_alloc&) {
-        m_pTransaction = nullptr;
         return E_OUTOFMEMORY;
     }
 }

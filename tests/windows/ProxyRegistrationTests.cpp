@@ -72,7 +72,9 @@ protected:
     void TearDown() override {
         CallExport("DllUnregisterServer");
         for (const IID* iid : kTouched) RegDeleteTreeW(HKEY_CLASSES_ROOT, InterfaceKey(*iid).c_str());
-        if (!original_.back().empty()) EXPECT_EQ(S_OK, CallExport("DllRegisterServer"));
+        if (!original_.back().empty()) {
+            EXPECT_EQ(S_OK, CallExport("DllRegisterServer"));
+        }
         std::vector<std::vector<std::wstring>> now;
         for (const IID* iid : kTouched) now.push_back(RegistryTree(HKEY_CLASSES_ROOT, InterfaceKey(*iid)));
         now.push_back(RegistryTree(HKEY_CLASSES_ROOT, L"CLSID\\" + kOurProxy));

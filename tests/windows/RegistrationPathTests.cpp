@@ -94,7 +94,9 @@ protected:
         for (std::size_t i = 0; i < std::size(kServers); ++i) {
             const std::wstring bin = OwnFolder() + kServers[i].file;
             CallExport(bin, "DllUnregisterServer");
-            if (!original_[i].empty()) EXPECT_EQ(S_OK, CallExport(bin, "DllRegisterServer"));
+            if (!original_[i].empty()) {
+                EXPECT_EQ(S_OK, CallExport(bin, "DllRegisterServer"));
+            }
             EXPECT_EQ(original_[i], Registration(kServers[i])) << Narrow(kServers[i].file);
         }
     }
