@@ -85,15 +85,23 @@ HRESULT Update(bool registering) {
     const std::wstring classKey = L"CLSID\\" + ours;
     std::vector<OrvRegistryOperation> operations;
     for (const ProxiedInterface& proxied : Interfaces()) {
+        // Only what we write goes again: an interface's key may hold more
+        // (its type library, say), which stays with it.
         const Owner owner = ProxyOf(proxied, ours);
         if (owner == Owner::Another) continue;
-        operations.push_back(Operation(OrvRegistryAction::DeleteTree, proxied.key));
-        if (!registering) continue;
-        operations.push_back(Operation(OrvRegistryAction::SetValue, proxied.key, L"", proxied.name));
-        operations.push_back(Operation(OrvRegistryAction::SetValue, proxied.key + L"\\NumMethods",
-                                       L"", std::to_wstring(proxied.methods)));
-        operations.push_back(Operation(OrvRegistryAction::SetValue,
-                                       proxied.key + L"\\ProxyStubClsid32", L"", ours));
+        const std::wstring methods = proxied.key + L"\\NumMethods";
+        const std::wstring proxy = proxied.key + L"\\ProxyStubClsid32";
+        if (registering) {
+            operations.push_back(Operation(OrvRegistryAction::SetValue, proxied.key, L"", proxied.name));
+            operations.push_back(Operation(OrvRegistryAction::SetValue, methods, L"",
+                                           std::to_wstring(proxied.methods)));
+            operations.push_back(Operation(OrvRegistryAction::SetValue, proxy, L"", ours));
+        } else if (owner == Owner::Us) {
+            operations.push_back(Operation(OrvRegistryAction::DeleteTree, proxy));
+            operations.push_back(Operation(OrvRegistryAction::DeleteTree, methods));
+            operations.push_back(Operation(OrvRegistryAction::DeleteValue, proxied.key));
+            operations.push_back(Operation(OrvRegistryAction::DeleteKeyIfEmpty, proxied.key));
+        }
     }
     operations.push_back(Operation(OrvRegistryAction::DeleteTree, classKey));
     if (registering) {

@@ -7,10 +7,41 @@
 
 namespace orvtest {
 
+namespace {
+
+std::wstring CopiesFolder() {
+    std::wstring own = BuiltModulePath();
+    return own.erase(own.find_last_of(L"\\/") + 1) + L"long-paths";
+}
+
+// Below MAX_PATH or beyond it: folder is in the "\\?\" form.
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found = {};
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+void RemovePathLengthCopies() { RemoveTree(L"\\\\?\\" + CopiesFolder()); }
+
 std::wstring CopyAtPathLength(const std::wstring& file, std::size_t length) {
     std::wstring own = BuiltModulePath();
     own.erase(own.find_last_of(L"\\/") + 1);
-    std::wstring folder = own + L"long-paths";
+    std::wstring folder = CopiesFolder();
     CreateDirectoryW(folder.c_str(), nullptr);
     folder += L"\\" + std::to_wstring(length);
     CreateDirectoryW(folder.c_str(), nullptr);

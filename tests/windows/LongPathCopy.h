@@ -13,5 +13,7 @@ namespace orvtest {
 // characters, in folders of their own below the test's folder; the path.
 // A test failure when it cannot be made.
 std::wstring CopyAtPathLength(const std::wstring& file, std::size_t length);
+// Deletes every copy that CopyAtPathLength made, with its folders.
+void RemovePathLengthCopies();
 
 }  // namespace orvtest

@@ -79,6 +79,7 @@ protected:
         for (const IID* iid : kTouched) now.push_back(RegistryTree(HKEY_CLASSES_ROOT, InterfaceKey(*iid)));
         now.push_back(RegistryTree(HKEY_CLASSES_ROOT, L"CLSID\\" + kOurProxy));
         EXPECT_EQ(original_, now);
+        RemovePathLengthCopies();
     }
 
     static constexpr const IID* kTouched[] = {&IID_IOrvEventCallback, &IID_IOrvEventSink,
@@ -159,6 +160,21 @@ TEST_F(ProxyRegistration, APathTooLongToLoadFromIsRefusedFirst) {
         EXPECT_EQ(before, after);
         EXPECT_EQ(factory, RegistryTree(HKEY_CLASSES_ROOT, L"CLSID\\" + kOurProxy));
     }
+}
+
+// An interface key that names no proxy but holds another registration of the
+// interface gets our proxy beside it, and keeps the rest when ours goes.
+TEST_F(ProxyRegistration, TheRestOfAnInterfacesKeyStays) {
+    ASSERT_EQ(S_OK, CallExport("DllUnregisterServer"));
+    SetDefault(InterfaceKey(IID_IOrvEventSink) + L"\\TypeLib", kForeignProxy);
+    ASSERT_EQ(S_OK, CallExport("DllRegisterServer"));
+    EXPECT_EQ(std::optional<std::wstring>(kOurProxy), ProxyOf(IID_IOrvEventSink));
+    ASSERT_EQ(S_OK, CallExport("DllUnregisterServer"));
+    EXPECT_EQ((std::vector<std::wstring>{
+                  InterfaceKey(IID_IOrvEventSink), InterfaceKey(IID_IOrvEventSink) + L"\\TypeLib",
+                  InterfaceKey(IID_IOrvEventSink) + L"\\TypeLib [] 1: " + kForeignProxy +
+                      std::wstring(1, L'\0')}),
+              RegistryTree(HKEY_CLASSES_ROOT, InterfaceKey(IID_IOrvEventSink)));
 }
 
 }  // namespace

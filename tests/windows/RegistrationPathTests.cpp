@@ -99,6 +99,9 @@ protected:
             }
             EXPECT_EQ(original_[i], Registration(kServers[i])) << Narrow(kServers[i].file);
         }
+        // COM may still hold a copy it loaded: free what it can first.
+        CoFreeUnusedLibrariesEx(0, 0);
+        RemovePathLengthCopies();
     }
 
 private:
