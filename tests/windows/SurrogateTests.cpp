@@ -589,6 +589,26 @@ TEST_F(Surrogate, OrvlogFollowSimulatedEventsThroughTheSurrogate) {
         std::chrono::seconds(60));
     EXPECT_EQ(0, run.status) << run.out << run.err;
     ExpectFollowedEvents(run, 3);
+
+    // Without the simulator's 64-bit proxies orvlog cannot reach it there,
+    // and says so rather than follow a log that nothing posts to.
+    wchar_t system[MAX_PATH] = {};
+    const std::string regsvr32 =
+        Narrow(std::wstring(system, GetSystemDirectoryW(system, MAX_PATH)) + L"\\regsvr32.exe");
+    const std::string proxies = Narrow(OwnFolder() + L"OrvControllerSimPS.dll");
+    ASSERT_EQ(0, orvlogtest::RunProcess(regsvr32, {"/s", "/u", proxies}).status);
+    const orvlogtest::ProcessResult unreachable = orvlogtest::RunProcess(
+        Narrow(OwnFolder() + L"orvlog.exe"),
+        {"/plc/EVENTLOGS/simulated", "follow", "--simulate", "20", "--count", "3", "--for", "30",
+         "--out-of-process"},
+        std::chrono::seconds(60));
+    EXPECT_EQ(0, orvlogtest::RunProcess(regsvr32, {"/s", proxies}).status);
+    EXPECT_NE(0, unreachable.status);
+    EXPECT_EQ("", unreachable.out);
+    EXPECT_NE(std::string::npos,
+              unreachable.err.find("cannot be reached: its control interface needs "
+                                   "OrvControllerSimPS.dll, registered for both architectures"))
+        << unreachable.err;
 }
 
 // The 64-bit component registered beside the 32-bit one, but the connection

@@ -14,13 +14,10 @@ HRESULT SimulatedEvents::Start(const std::wstring& logUrl, ULONG eventsPerSecond
         hr = CoCreateInstance(CLSID_OrvConnection, nullptr, CLSCTX_LOCAL_SERVER, IID_IOrvSimControl,
                               control_.put_void());
         if (FAILED(hr)) {
-            *failure = Failure{
-                "--simulate", hr,
-                hr == E_NOINTERFACE
-                    ? L"the controller simulator's control interface cannot reach the DLL "
-                      L"surrogate: register OrvControllerSimPS.dll of both architectures"
-                    : L"the controller simulator beside the component in the DLL surrogate "
-                      L"cannot be reached"};
+            *failure = Failure{"--simulate", hr,
+                               L"the controller simulator beside the component in the DLL "
+                               L"surrogate cannot be reached: its control interface needs "
+                               L"OrvControllerSimPS.dll, registered for both architectures"};
             return hr;
         }
     } else {
