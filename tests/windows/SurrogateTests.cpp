@@ -45,14 +45,17 @@ std::wstring X86Folder() {
            L"\\";
 }
 
-int Regsvr32(bool x86, const std::vector<std::wstring>& dlls) {
+std::wstring Regsvr32Path(bool x86) {
     wchar_t system[MAX_PATH] = {};
     const UINT length = x86 ? GetSystemWow64DirectoryW(system, MAX_PATH)
                             : GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system, length) + L"\\regsvr32.exe";
+}
+
+int Regsvr32(bool x86, const std::vector<std::wstring>& dlls) {
     std::vector<std::string> args = {"/s"};
     for (const std::wstring& dll : dlls) args.push_back(Narrow(dll));
-    return orvlogtest::RunProcess(Narrow(std::wstring(system, length) + L"\\regsvr32.exe"), args)
-        .status;
+    return orvlogtest::RunProcess(Narrow(Regsvr32Path(x86)), args).status;
 }
 
 const wchar_t* const kX86Dlls[] = {L"OrvEventLog.dll", L"OrvControllerSim.dll",
@@ -592,9 +595,7 @@ TEST_F(Surrogate, OrvlogFollowSimulatedEventsThroughTheSurrogate) {
 
     // Without the simulator's 64-bit proxies orvlog cannot reach it there,
     // and says so rather than follow a log that nothing posts to.
-    wchar_t system[MAX_PATH] = {};
-    const std::string regsvr32 =
-        Narrow(std::wstring(system, GetSystemDirectoryW(system, MAX_PATH)) + L"\\regsvr32.exe");
+    const std::string regsvr32 = Narrow(Regsvr32Path(false));
     const std::string proxies = Narrow(OwnFolder() + L"OrvControllerSimPS.dll");
     ASSERT_EQ(0, orvlogtest::RunProcess(regsvr32, {"/s", "/u", proxies}).status);
     const orvlogtest::ProcessResult unreachable = orvlogtest::RunProcess(
@@ -621,9 +622,7 @@ TEST(SurrogateConnection, OnlyAThirtyTwoBitConnectionComponentFailsInitAndOrvlog
     struct Registered64 {
         Registered64() { EXPECT_EQ(0, Regsvr32(false, {OwnFolder() + L"OrvEventLog.dll"})); }
         ~Registered64() {
-            wchar_t system[MAX_PATH] = {};
-            const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-            orvlogtest::RunProcess(Narrow(std::wstring(system, length) + L"\\regsvr32.exe"),
+            orvlogtest::RunProcess(Narrow(Regsvr32Path(false)),
                                    {"/s", "/u", Narrow(OwnFolder() + L"OrvEventLog.dll")});
         }
     } registered;
@@ -652,6 +651,16 @@ TEST(SurrogateConnection, OnlyAThirtyTwoBitConnectionComponentFailsInitAndOrvlog
         std::chrono::seconds(60));
     EXPECT_EQ(0, follow.status) << follow.out << follow.err;
     ExpectFollowedEvents(follow, 2);
+
+    // Removing the 64-bit component leaves the 32-bit one whole, the
+    // application id both share included: orvlog still reaches it.
+    ASSERT_EQ(0, orvlogtest::RunProcess(Narrow(Regsvr32Path(false)),
+                                        {"/s", "/u", Narrow(OwnFolder() + L"OrvEventLog.dll")})
+                     .status);
+    const orvlogtest::ProcessResult after =
+        orvlogtest::RunProcess(orvlog, {"/plc/EVENTLOGS/fallback", "count"}, std::chrono::seconds(60));
+    EXPECT_EQ(0, after.status) << after.out << after.err;
+    EXPECT_EQ("300\n", after.out);
 }
 
 // Last of all: it ends the surrogate.
