@@ -5,10 +5,11 @@
 #                          [INCLUDES <dir>...] [DEPENDS <file>...]
 #                          [LIBRARIES <target>...])
 #     <target>.dll from widl's -Oif proxies of every interface in <idl> and
-#     its dlldata, with rpcrt4's class factory and self-registration:
-#     DllRegisterServer writes Interface\{iid}\ProxyStubClsid32 for each
-#     interface and the proxy factory's class <guid> with this DLL as its
-#     in-process server. INCLUDES are searched for what <idl> includes and
+#     its dlldata, with rpcrt4's class factory and our self-registration
+#     (proxystub/OrvProxyStubRegistration.cpp): DllRegisterServer writes
+#     Interface\{iid}\ProxyStubClsid32 for each interface that names no
+#     other proxy and the proxy factory's class <guid> with this DLL as its
+#     in-process server; DllUnregisterServer removes what still names it. INCLUDES are searched for what <idl> includes and
 #     imports; LIBRARIES supply the interface ids (the contract's GUID
 #     source is the one place they are written).
 include_guard(GLOBAL)
@@ -41,14 +42,17 @@ function(orv_add_proxy_stub_dll target)
     VERBATIM)
   orv_guid_initializer(clsid "${ARG_CLSID}")
   add_library(${target} SHARED "${out}/${name}_p.c" "${out}/dlldata.c"
+              "${ORV_PROXY_STUB_DIR}/OrvProxyStubInterfaces.c"
+              "${ORV_PROXY_STUB_DIR}/OrvProxyStubRegistration.cpp"
               "${ORV_PROXY_STUB_DIR}/OrvProxyStub.def")
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${target})
   target_include_directories(${target} PRIVATE "${out}")
-  # REGISTER_PROXY_DLL: rpcproxy.h then defines DllRegisterServer and
-  # DllUnregisterServer beside DllGetClassObject and DllCanUnloadNow.
-  target_compile_definitions(${target} PRIVATE REGISTER_PROXY_DLL "PROXY_CLSID_IS=${clsid}")
+  # No REGISTER_PROXY_DLL: rpcproxy.h then defines only DllGetClassObject
+  # and DllCanUnloadNow; DllMain and the registration are ours.
+  target_compile_definitions(${target} PRIVATE "PROXY_CLSID_IS=${clsid}")
   # Generated code: its warnings are widl's, not ours.
   set_source_files_properties("${out}/${name}_p.c" "${out}/dlldata.c" PROPERTIES
     COMPILE_OPTIONS "-w;-include;${ORV_PROXY_STUB_DIR}/OrvUnknownProxies.h")
-  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} rpcrt4 ole32 oleaut32 uuid)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} orv_framework_server
+                        rpcrt4 ole32 oleaut32 uuid)
 endfunction()

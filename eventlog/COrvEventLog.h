@@ -80,7 +80,10 @@ private:
     // Binding rules.
     static bool IsEventLogUrl(const OLECHAR* url);
     static bool IsSameController(const OLECHAR* newUrl, const OLECHAR* boundUrl);
-    HRESULT ConnectToController(BSTR url, OrvComPtr<IOrvHelper>* helper);
+    // *outOfProcessOnly tells a creation that failed because the connection
+    // component is registered only for another architecture, reached through
+    // the DLL surrogate where its interfaces have no proxy.
+    HRESULT ConnectToController(BSTR url, OrvComPtr<IOrvHelper>* helper, bool* outOfProcessOnly);
 
     // Hands a failure to the client's callback, if the call names one.
     HRESULT NotifyCallback(OrvInParams* rip, HRESULT hr);

@@ -32,11 +32,18 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::Init(BSTR newUrl) {
     }
 
     OrvComPtr<IOrvHelper> helper;
-    HRESULT hr = ConnectToController(newUrl, &helper);
+    bool outOfProcessOnly = false;
+    HRESULT hr = ConnectToController(newUrl, &helper, &outOfProcessOnly);
     if (SUCCEEDED(hr)) {
         const HRESULT bound = url.Bind(newUrl);
         if (FAILED(bound)) hr = bound;
     }
+    // Nothing this process can load: as for a component that is not
+    // registered at all, and the text says what is missing.
+    ORV_RETURN_HR_MSG_IF(REGDB_E_CLASSNOTREG, outOfProcessOnly,
+                         L" COrvEventLog::Init - Failed connect to controller (the connection "
+                         L"component is registered only out of process, for another processor "
+                         L"architecture, and its interfaces have no proxy)");
     ORV_RETURN_HR_MSG_IF(hr, FAILED(hr), L" COrvEventLog::Init - Failed connect to controller");
     // Subscriptions the client leaves open stay with the helper, which the
     // accessor keeps until it goes.
@@ -45,11 +52,21 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::Init(BSTR newUrl) {
     return S_OK;
 }
 
-HRESULT COrvEventLog::ConnectToController(BSTR connectUrl, OrvComPtr<IOrvHelper>* helper) {
+HRESULT COrvEventLog::ConnectToController(BSTR connectUrl, OrvComPtr<IOrvHelper>* helper,
+                                          bool* outOfProcessOnly) {
     helper->reset();
     OrvComPtr<IOrvHelperFactory> factory;
     HRESULT hr = CoCreateInstance(CLSID_OrvConnection, nullptr, CLSCTX_ALL, IID_IOrvHelperFactory,
                                   factory.put_void());
+    if (hr == E_NOINTERFACE) {
+        // A component registered with an application id for the DLL
+        // surrogate, but only for the other architecture, is created there;
+        // without a proxy its interface cannot come back across.
+        OrvComPtr<IUnknown> inProcess;
+        const HRESULT local = CoGetClassObject(CLSID_OrvConnection, CLSCTX_INPROC, nullptr,
+                                               IID_IUnknown, inProcess.put_void());
+        *outOfProcessOnly = local == REGDB_E_CLASSNOTREG || local == CLASS_E_CLASSNOTAVAILABLE;
+    }
     if (FAILED(hr)) return hr;
     if (!factory) return E_NOINTERFACE;
 

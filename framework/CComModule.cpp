@@ -6,6 +6,7 @@
 
 #include "framework/OrvObjectMap.h"
 #include "framework/OrvRegistryBackend.h"
+#include "framework/OrvRegistryTransaction.h"
 #include "framework/OrvTypeLibRegistration.h"
 #include "framework/OrvResult.h"
 
@@ -74,7 +75,6 @@ OrvRegistryBackend* CComModule::Registry() const {
 
 HRESULT CComModule::ApplyScripts(BOOL registering, const CLSID* clsid,
                                  OrvRegistrationScope scope) {
-    if (!m_pObjectMap) return E_UNEXPECTED;
     for (OrvObjectMapEntry* entry = m_pObjectMap; entry->pclsid; ++entry) {
         if (clsid && !IsEqualCLSID(*entry->pclsid, *clsid)) continue;
         if (entry->pfnUpdateRegistry) {
@@ -84,25 +84,62 @@ HRESULT CComModule::ApplyScripts(BOOL registering, const CLSID* clsid,
     return S_OK;
 }
 
-HRESULT CComModule::UpdateTypeLib(BOOL registering, OrvRegistrationScope scope) {
+HRESULT CComModule::UpdateTypeLib(BOOL registering, OrvRegistrationScope scope,
+                                  OrvRegistryTransaction* transaction) {
     OrvRegistryBackend* registry = Registry();
-    if (!registry) return E_NOTIMPL;
     if (scope == OrvRegistrationScope::Machine) {
+        // The system's registration writes below the library's own key only
+        // (it has no automation interface): that key is what to put back.
+        OLECHAR libid[39] = {};
+        StringFromGUID2(m_libid, libid, 39);
+        ORV_RETURN_IF_FAILED(
+            transaction->Save(OrvRegistryRoot::ClassesRoot, std::wstring(L"TypeLib\\") + libid));
         return registering ? registry->RegisterTypeLib(m_hInstance)
                            : registry->UnregisterTypeLib(m_hInstance);
     }
     // The system's per-user type library registration may register for the
     // whole machine instead (it does under Wine), which needs rights a user
     // registration must not need: the module writes the keys itself.
+    OrvTypeLibDescription library;
+    ORV_RETURN_IF_FAILED(registry->DescribeTypeLib(m_hInstance, &library));
+    std::vector<OrvRegistryOperation> operations;
+    ORV_RETURN_IF_FAILED(OrvTypeLibOperations(
+        library, registering ? OrvRegistrationMode::Register : OrvRegistrationMode::Unregister,
+        &operations));
+    ORV_RETURN_IF_FAILED(OrvMoveClassesRootToUser(&operations));
+    return transaction->Apply(operations);
+}
+
+HRESULT CComModule::CheckModulePath(OrvRegistryBackend* registry) const {
+    std::wstring path;
+    ORV_RETURN_IF_FAILED(registry->GetModulePath(m_hInstance, &path));
+    return path.size() < MAX_PATH ? S_OK : ORV_E_MODULE_PATH_TOO_LONG;
+}
+
+HRESULT CComModule::UpdateServer(BOOL registering, BOOL typeLib, const CLSID* clsid,
+                                 OrvRegistrationScope scope) {
+    if (!m_pObjectMap) return E_UNEXPECTED;
+    OrvRegistryBackend* registry = Registry();
+    if (!registry) return E_NOTIMPL;
+    ORV_RETURN_IF_FAILED(CheckModulePath(registry));
     try {
-        OrvTypeLibDescription library;
-        ORV_RETURN_IF_FAILED(registry->DescribeTypeLib(m_hInstance, &library));
-        std::vector<OrvRegistryOperation> operations;
-        ORV_RETURN_IF_FAILED(OrvTypeLibOperations(
-            library, registering ? OrvRegistrationMode::Register : OrvRegistrationMode::Unregister,
-            &operations));
-        ORV_RETURN_IF_FAILED(OrvMoveClassesRootToUser(&operations));
-        return registry->Apply(operations);
+        OrvRegistryTransaction transaction(registry);
+        // Every script's operations join it while it lasts.
+        struct Joined {
+            OrvRegistryTransaction*& current;
+            ~Joined() { current = nullptr; }
+        } joined{m_pTransaction = &transaction};
+        HRESULT hr = ApplyScripts(registering, clsid, scope);
+        if (SUCCEEDED(hr) && typeLib) hr = UpdateTypeLib(registering, scope, &transaction);
+        if (SUCCEEDED(hr) && !registering && scope == OrvRegistrationScope::User) {
+            std::vector<OrvRegistryOperation> parents;
+            hr = OrvUserClassesParentRemovals(transaction.Applied(), &parents);
+            if (SUCCEEDED(hr)) hr = transaction.Apply(parents);
+        }
+        // A failure puts back what was there (the transaction's end); its
+        // cause is what the caller hears.
+        if (SUCCEEDED(hr)) transaction.Commit();
+        return hr;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -110,16 +147,12 @@ HRESULT CComModule::UpdateTypeLib(BOOL registering, OrvRegistrationScope scope) 
 
 HRESULT CComModule::RegisterServer(BOOL registerTypeLib, const CLSID* clsid,
                                    OrvRegistrationScope scope) {
-    ORV_RETURN_IF_FAILED(ApplyScripts(TRUE, clsid, scope));
-    if (!registerTypeLib) return S_OK;
-    return UpdateTypeLib(TRUE, scope);
+    return UpdateServer(TRUE, registerTypeLib, clsid, scope);
 }
 
 HRESULT CComModule::UnregisterServer(BOOL unregisterTypeLib, const CLSID* clsid,
                                      OrvRegistrationScope scope) {
-    ORV_RETURN_IF_FAILED(ApplyScripts(FALSE, clsid, scope));
-    if (!unregisterTypeLib) return S_OK;
-    return UpdateTypeLib(FALSE, scope);
+    return UpdateServer(FALSE, unregisterTypeLib, clsid, scope);
 }
 
 HRESULT CComModule::InstallServer(BOOL install, const OLECHAR* commandLine, BOOL typeLib) {
@@ -153,7 +186,12 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT resourceId, BOOL registering
         if (scope == OrvRegistrationScope::User) {
             ORV_RETURN_IF_FAILED(OrvMoveClassesRootToUser(&operations));
         }
-        return registry->Apply(operations);
+        if (m_pTransaction) return m_pTransaction->Apply(operations);
+        // Applied on its own, the script is still all or nothing.
+        OrvRegistryTransaction transaction(registry);
+        ORV_RETURN_IF_FAILED(transaction.Apply(operations));
+        transaction.Commit();
+        return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

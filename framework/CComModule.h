@@ -58,8 +58,11 @@
 // framework/OrvRegistrationScript.h parses) with the replacements MODULE (the
 // full path of the module file) and APPID (empty), then registers TYPELIB 1 of
 // the module when asked to. UnregisterServer applies the same scripts in
-// removal mode, then unregisters the type library. Both stop at the first
-// failure and return it; nothing already written is rolled back. Per user
+// removal mode, then unregisters the type library. Both are all or nothing:
+// a module whose path is too long to be loaded through its registration is
+// refused before anything is written (ORV_E_MODULE_PATH_TOO_LONG),
+// and the first failure puts back every key as it was before the call
+// (framework/OrvRegistryTransaction.h) and is returned. Per user
 // (InstallServer with "user", behind a DllInstall export) the scripts' HKCR
 // is HKCU\Software\Classes and the type library's keys go there too. Where the
 // scripts come from and where their operations go is an OrvRegistryBackend
@@ -81,7 +84,16 @@
 #include "platform/OrvPlatform.h"
 
 class OrvRegistryBackend;
+class OrvRegistryTransaction;
 struct OrvObjectMapEntry;
+
+// A module whose path is MAX_PATH characters or longer: COM reads an
+// in-process server's path, and the type library functions a library's,
+// into buffers of MAX_PATH characters with the terminator, so such a module
+// could be registered but never loaded through its registration.
+// HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE), 0x800700CE: "The filename
+// or extension is too long."
+#define ORV_E_MODULE_PATH_TOO_LONG HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)
 
 class CComModule : public CAtlModuleT<CComModule> {
 public:
@@ -111,10 +123,13 @@ public:
     // null), then of TYPELIB 1 of the module when registerTypeLib is set;
     // machine-wide, or for the current user only (framework/
     // OrvPerUserRegistration.h), where the type library's keys are written
-    // by the module itself (framework/OrvTypeLibRegistration.h).
+    // by the module itself (framework/OrvTypeLibRegistration.h). All or
+    // nothing; ORV_E_MODULE_PATH_TOO_LONG before anything is written.
     HRESULT RegisterServer(BOOL registerTypeLib = FALSE, const CLSID* clsid = nullptr,
                            OrvRegistrationScope scope = OrvRegistrationScope::Machine);
-    // The same scripts in removal mode, then the type library's removal.
+    // The same scripts in removal mode, then the type library's removal; per
+    // user, then the parents of the removed keys below the user's classes
+    // that nothing else holds (OrvUserClassesParentRemovals). All or nothing.
     HRESULT UnregisterServer(BOOL unregisterTypeLib = FALSE, const CLSID* clsid = nullptr,
                              OrvRegistrationScope scope = OrvRegistrationScope::Machine);
     // DllInstall: registers (install set) or removes every class and, when
@@ -142,8 +157,12 @@ public:
 
 private:
     OrvRegistryBackend* Registry() const;
+    HRESULT CheckModulePath(OrvRegistryBackend* registry) const;
+    HRESULT UpdateServer(BOOL registering, BOOL typeLib, const CLSID* clsid,
+                         OrvRegistrationScope scope);
     HRESULT ApplyScripts(BOOL registering, const CLSID* clsid, OrvRegistrationScope scope);
-    HRESULT UpdateTypeLib(BOOL registering, OrvRegistrationScope scope);
+    HRESULT UpdateTypeLib(BOOL registering, OrvRegistrationScope scope,
+                          OrvRegistryTransaction* transaction);
 
     OrvObjectMapEntry* m_pObjectMap = nullptr;
     HINSTANCE m_hInstance = nullptr;
@@ -151,4 +170,6 @@ private:
     // Guards the one-time creation of each class factory.
     OrvCriticalSection m_csObjectMap;
     OrvRegistryBackend* m_pRegistry = nullptr;
+    // The registration under way, which every script's operations join.
+    OrvRegistryTransaction* m_pTransaction = nullptr;
 };

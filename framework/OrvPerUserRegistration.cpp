@@ -6,12 +6,14 @@
 
 namespace {
 
+wchar_t FoldAscii(wchar_t c) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
 bool EqualsNoCase(std::wstring_view text, std::wstring_view word) {
     if (text.size() != word.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        wchar_t c = text[i];
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != word[i]) return false;
+        if (FoldAscii(text[i]) != FoldAscii(word[i])) return false;
     }
     return true;
 }
@@ -43,6 +45,37 @@ HRESULT OrvMoveClassesRootToUser(std::vector<OrvRegistryOperation>* operations) 
             if (!operation.key.empty()) operation.key = ORV_USER_CLASSES_KEY L"\\" + operation.key;
         }
         operations->swap(moved);
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT OrvUserClassesParentRemovals(const std::vector<OrvRegistryOperation>& operations,
+                                     std::vector<OrvRegistryOperation>* removals) {
+    if (!removals) return E_POINTER;
+    static const std::wstring_view kClasses = ORV_USER_CLASSES_KEY L"\\";
+    try {
+        std::vector<OrvRegistryOperation> result;
+        for (const OrvRegistryOperation& operation : operations) {
+            const std::wstring_view key = operation.key;
+            if (operation.root != OrvRegistryRoot::CurrentUser || key.size() <= kClasses.size() ||
+                !EqualsNoCase(key.substr(0, kClasses.size()), kClasses)) {
+                continue;
+            }
+            const std::size_t end = key.find(L'\\', kClasses.size());
+            if (end == std::wstring_view::npos) continue;  // a key of its own, no parent of ours
+            OrvRegistryOperation parent;
+            parent.action = OrvRegistryAction::DeleteKeyIfEmpty;
+            parent.root = OrvRegistryRoot::CurrentUser;
+            parent.key.assign(key.substr(0, end));
+            bool listed = false;
+            for (const OrvRegistryOperation& seen : result) {
+                listed = listed || EqualsNoCase(seen.key, parent.key);
+            }
+            if (!listed) result.push_back(std::move(parent));
+        }
+        removals->swap(result);
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

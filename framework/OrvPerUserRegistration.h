@@ -27,3 +27,11 @@ HRESULT OrvParseInstallCommandLine(const OLECHAR* commandLine, OrvRegistrationSc
 // HKEY_CURRENT_USER\Software\Classes; the others stay as they are.
 // E_OUTOFMEMORY leaves the operations unchanged.
 HRESULT OrvMoveClassesRootToUser(std::vector<OrvRegistryOperation>* operations);
+
+// What a per-user removal takes away after operations: for each key the
+// operations named below HKEY_CURRENT_USER\Software\Classes\<name>\..., the
+// key <name> (CLSID, AppID, TypeLib) when nothing is left in it. The
+// registration created them when they were missing; one that holds anything
+// else stays. Software\Classes itself is the user's and always stays.
+HRESULT OrvUserClassesParentRemovals(const std::vector<OrvRegistryOperation>& operations,
+                                     std::vector<OrvRegistryOperation>* removals);

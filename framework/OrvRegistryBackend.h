@@ -9,8 +9,19 @@
 #include <vector>
 
 #include "framework/OrvRegistryOperation.h"
+#include "framework/OrvSavedKey.h"
 #include "framework/OrvTypeLibRegistration.h"
 #include "platform/OrvPlatform.h"
+
+// Told of each operation just before a backend carries it out.
+class OrvRegistryObserver {
+public:
+    // A failure stops the operations before this one is carried out.
+    virtual HRESULT Before(const OrvRegistryOperation& operation) = 0;
+
+protected:
+    ~OrvRegistryObserver() = default;
+};
 
 class OrvRegistryBackend {
 public:
@@ -18,8 +29,17 @@ public:
     virtual HRESULT LoadScript(HINSTANCE module, UINT resourceId, std::wstring* script) = 0;
     // The full path of the module's file.
     virtual HRESULT GetModulePath(HINSTANCE module, std::wstring* path) = 0;
-    // Carries out the operations in order, stopping at the first failure.
-    virtual HRESULT Apply(const std::vector<OrvRegistryOperation>& operations) = 0;
+    // Carries out the operations in order, stopping at the first failure;
+    // observer (may be null) hears of each one first.
+    virtual HRESULT Apply(const std::vector<OrvRegistryOperation>& operations,
+                          OrvRegistryObserver* observer) = 0;
+    // Whether root\key exists.
+    virtual HRESULT KeyExists(OrvRegistryRoot root, const std::wstring& key, bool* exists) = 0;
+    // root\key with everything below it, or that it is missing.
+    virtual HRESULT SaveTree(OrvRegistryRoot root, const std::wstring& key, OrvSavedTree* tree) = 0;
+    // Puts a saved key back: what is there now goes, then what was saved
+    // is written again.
+    virtual HRESULT RestoreTree(const OrvSavedTree& tree) = 0;
     // Registers machine-wide, or removes the registration of, the module's
     // TYPELIB 1.
     virtual HRESULT RegisterTypeLib(HINSTANCE module) = 0;

@@ -18,6 +18,10 @@ enum class OrvRegistryAction {
     // directly below it; a missing key is no failure. Removes what is left of
     // a key that another registration may still be using.
     DeleteTreeIfUnused,
+    // The key, when it holds neither a value nor a subkey; a missing key is
+    // no failure. What a per-user registration created as a parent of its
+    // own keys goes with them; a parent that holds anything else stays.
+    DeleteKeyIfEmpty,
 };
 
 enum class OrvRegistryValueType { String, Dword };

@@ -66,14 +66,30 @@ bool ReadServer(HKEY root, const std::wstring& classKey, REGSAM view, std::wstri
     return true;
 }
 
+// The other view registers the class when its copy of the class key names a
+// server file of its own. Where a part of the registry is not split into
+// views (Wine does not split a user's classes), both views show the one key,
+// which names the file of this registration, or is gone with it.
+bool OtherViewRegisters(HKEY root, const std::wstring& classKey, REGSAM otherView) {
+    std::wstring ownServer, otherServer;
+    if (!ReadServer(root, classKey, otherView, &otherServer)) return false;
+    if (!ReadServer(root, classKey, 0, &ownServer)) return true;
+    return _wcsicmp(ownServer.c_str(), otherServer.c_str()) != 0;
+}
+
 }  // namespace
 
-bool OrvOtherRegistryViewNeedsKey(HKEY root, const std::wstring& key) {
+bool OrvOtherRegistryViewNeedsKey(HKEY root, const std::wstring& key,
+                                  const std::vector<std::wstring>& classIds) {
     const REGSAM otherView = OtherViewAccess();
     std::size_t prefix = 0;
     if (!otherView || !ClassesPrefixLength(root, key, &prefix) ||
         IsPerViewKey(key.substr(prefix))) {
         return false;
+    }
+    const std::wstring classes = key.substr(0, prefix) + L"CLSID\\";
+    for (const std::wstring& id : classIds) {
+        if (OtherViewRegisters(root, classes + id, otherView)) return true;
     }
     // A program id names its class in the default value of its CLSID subkey.
     wchar_t clsid[64] = {};
@@ -82,13 +98,5 @@ bool OrvOtherRegistryViewNeedsKey(HKEY root, const std::wstring& key) {
                      &bytes) != ERROR_SUCCESS) {
         return false;
     }
-    const std::wstring classKey = key.substr(0, prefix) + L"CLSID\\" + clsid;
-    // The other view registers the class when its copy of the class key
-    // names a server file of its own. Where a part of the registry is not
-    // split into views (Wine does not split a user's classes), both views
-    // show the one key, which names the file of this registration.
-    std::wstring ownServer, otherServer;
-    if (!ReadServer(root, classKey, otherView, &otherServer)) return false;
-    if (!ReadServer(root, classKey, 0, &ownServer)) return true;
-    return _wcsicmp(ownServer.c_str(), otherServer.c_str()) != 0;
+    return OtherViewRegisters(root, classes + clsid, otherView);
 }

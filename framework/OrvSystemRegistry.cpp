@@ -105,8 +105,25 @@ public:
         return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
     }
 
-    HRESULT Apply(const std::vector<OrvRegistryOperation>& operations) override {
-        return OrvApplyRegistryOperations(operations);
+    HRESULT Apply(const std::vector<OrvRegistryOperation>& operations,
+                  OrvRegistryObserver* observer) override {
+        return OrvApplyRegistryOperations(operations, observer);
+    }
+
+    HRESULT KeyExists(OrvRegistryRoot root, const std::wstring& key, bool* exists) override {
+        return OrvRegistryKeyExists(root, key, exists);
+    }
+
+    HRESULT SaveTree(OrvRegistryRoot root, const std::wstring& key, OrvSavedTree* tree) override {
+        return OrvSaveRegistryTree(root, key, tree);
+    }
+
+    HRESULT RestoreTree(const OrvSavedTree& tree) override {
+        try {
+            return OrvRestoreRegistryTree(tree);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
     }
 
     HRESULT RegisterTypeLib(HINSTANCE module) override {

@@ -19,6 +19,12 @@ const wchar_t* RootName(OrvRegistryRoot root) {
     return L"?";
 }
 
+// Whether path lies below the key folded.
+bool IsBelow(const std::wstring& path, const std::wstring& folded) {
+    return path.size() > folded.size() && path.compare(0, folded.size(), folded) == 0 &&
+           path[folded.size()] == L'\\';
+}
+
 }  // namespace
 
 HRESULT InMemoryRegistry::LoadScript(HINSTANCE module, UINT resourceId, std::wstring* script) {
@@ -32,7 +38,7 @@ HRESULT InMemoryRegistry::LoadScript(HINSTANCE module, UINT resourceId, std::wst
 
 HRESULT InMemoryRegistry::GetModulePath(HINSTANCE module, std::wstring* path) {
     instances_.push_back(module);
-    *path = kModulePath;
+    *path = modulePath_;
     return S_OK;
 }
 
@@ -41,9 +47,14 @@ void InMemoryRegistry::FailOperation(std::size_t index, HRESULT hr) {
     failHr_ = hr;
 }
 
-HRESULT InMemoryRegistry::Apply(const std::vector<OrvRegistryOperation>& operations) {
+HRESULT InMemoryRegistry::Apply(const std::vector<OrvRegistryOperation>& operations,
+                                OrvRegistryObserver* observer) {
     ++applyCalls_;
     for (const OrvRegistryOperation& operation : operations) {
+        if (observer) {
+            const HRESULT hr = observer->Before(operation);
+            if (FAILED(hr)) return hr;
+        }
         if (operationsSeen_++ == failIndex_) return failHr_;
         Carry(operation);
         ++operationsApplied_;
@@ -122,23 +133,88 @@ void InMemoryRegistry::Carry(const OrvRegistryOperation& operation) {
         case OrvRegistryAction::DeleteTreeIfUnused:
             if (!InUse(full, Fold(operation.text))) DeleteTree(full);
             break;
+        case OrvRegistryAction::DeleteKeyIfEmpty:
+            if (IsEmpty(full)) keys_.erase(full);
+            break;
     }
 }
 
-namespace {
-
-// Whether path lies below the key folded.
-bool IsBelow(const std::wstring& path, const std::wstring& folded) {
-    return path.size() > folded.size() && path.compare(0, folded.size(), folded) == 0 &&
-           path[folded.size()] == L'\\';
+HRESULT InMemoryRegistry::KeyExists(OrvRegistryRoot root, const std::wstring& key, bool* exists) {
+    *exists = HasKey(root, key);
+    return S_OK;
 }
 
-}  // namespace
+// Values keep their operation here: the saved bytes are the operation's
+// type and text (or number), read back by RestoreTree alone.
+HRESULT InMemoryRegistry::SaveTree(OrvRegistryRoot root, const std::wstring& key,
+                                   OrvSavedTree* tree) {
+    *tree = OrvSavedTree();
+    tree->root = root;
+    tree->key.name = key;
+    const std::wstring top = Fold(FullPath(root, key));
+    tree->existed = keys_.count(top) != 0;
+    for (const auto& [folded, entry] : keys_) {
+        if (folded != top && !IsBelow(folded, top)) continue;
+        OrvSavedKey saved;
+        saved.name = entry.path;  // the full path: RestoreTree puts each key back where it was
+        for (const auto& [foldedName, value] : entry.values) {
+            OrvSavedValue copy;
+            copy.name = value.name;
+            copy.type = value.data.type == OrvRegistryValueType::Dword ? 4 : 1;
+            const std::wstring text = value.data.type == OrvRegistryValueType::Dword
+                                          ? std::to_wstring(value.data.number)
+                                          : value.data.text;
+            for (wchar_t c : text) {  // two bytes a character, as on Windows
+                copy.data.push_back(static_cast<unsigned char>(c & 0xFF));
+                copy.data.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
+            }
+            saved.values.push_back(copy);
+        }
+        tree->key.subkeys.push_back(saved);
+    }
+    return S_OK;
+}
+
+HRESULT InMemoryRegistry::RestoreTree(const OrvSavedTree& tree) {
+    DeleteTree(Fold(FullPath(tree.root, tree.key.name)));
+    if (!tree.existed) return S_OK;
+    for (const OrvSavedKey& saved : tree.key.subkeys) {
+        Key& entry = keys_[Fold(saved.name)];
+        entry.path = saved.name;
+        for (const OrvSavedValue& copy : saved.values) {
+            Value& value = entry.values[Fold(copy.name)];
+            value.name = copy.name;
+            value.data = OrvRegistryOperation();
+            value.data.action = OrvRegistryAction::SetValue;
+            value.data.valueName = copy.name;
+            std::wstring text;
+            for (std::size_t i = 0; i + 1 < copy.data.size(); i += 2) {
+                text.push_back(static_cast<wchar_t>(copy.data[i] | (copy.data[i + 1] << 8)));
+            }
+            if (copy.type == 4) {
+                value.data.type = OrvRegistryValueType::Dword;
+                value.data.number = static_cast<DWORD>(std::stoul(text));
+            } else {
+                value.data.text = text;
+            }
+        }
+    }
+    return S_OK;
+}
 
 void InMemoryRegistry::DeleteTree(const std::wstring& folded) {
     for (auto it = keys_.begin(); it != keys_.end();) {
         it = (it->first == folded || IsBelow(it->first, folded)) ? keys_.erase(it) : std::next(it);
     }
+}
+
+bool InMemoryRegistry::IsEmpty(const std::wstring& folded) const {
+    const auto found = keys_.find(folded);
+    if (found == keys_.end() || !found->second.values.empty()) return false;
+    for (const auto& entry : keys_) {
+        if (IsBelow(entry.first, folded)) return false;
+    }
+    return true;
 }
 
 bool InMemoryRegistry::InUse(const std::wstring& folded, const std::wstring& removable) const {

@@ -20,7 +20,11 @@ public:
 
     HRESULT LoadScript(HINSTANCE module, UINT resourceId, std::wstring* script) override;
     HRESULT GetModulePath(HINSTANCE module, std::wstring* path) override;
-    HRESULT Apply(const std::vector<OrvRegistryOperation>& operations) override;
+    HRESULT Apply(const std::vector<OrvRegistryOperation>& operations,
+                  OrvRegistryObserver* observer) override;
+    HRESULT KeyExists(OrvRegistryRoot root, const std::wstring& key, bool* exists) override;
+    HRESULT SaveTree(OrvRegistryRoot root, const std::wstring& key, OrvSavedTree* tree) override;
+    HRESULT RestoreTree(const OrvSavedTree& tree) override;
     HRESULT RegisterTypeLib(HINSTANCE module) override;
     HRESULT UnregisterTypeLib(HINSTANCE module) override;
     HRESULT DescribeTypeLib(HINSTANCE module, OrvTypeLibDescription* library) override;
@@ -29,6 +33,8 @@ public:
     void SetScript(UINT resourceId, std::wstring text) { scripts_[resourceId] = std::move(text); }
     // The index-th operation handed to Apply from now on (0-based) fails with hr.
     void FailOperation(std::size_t index, HRESULT hr);
+    // Registration is registering the module at this path.
+    void SetModulePath(std::wstring path) { modulePath_ = std::move(path); }
     // Every type library call, the description included, fails with hr.
     void FailTypeLib(HRESULT hr) { typeLibFailure_ = hr; }
     // What DescribeTypeLib hands out.
@@ -63,8 +69,10 @@ private:
     void Carry(const OrvRegistryOperation& operation);
     void DeleteTree(const std::wstring& folded);
     bool InUse(const std::wstring& folded, const std::wstring& removable) const;
+    bool IsEmpty(const std::wstring& folded) const;
 
     std::map<UINT, std::wstring> scripts_;
+    std::wstring modulePath_ = kModulePath;
     std::map<std::wstring, Key> keys_;  // by folded full path
     std::size_t failIndex_ = static_cast<std::size_t>(-1);
     HRESULT failHr_ = S_OK;

@@ -169,36 +169,110 @@ TEST_F(ModuleRegistration, UnregisterServerRemovesEverythingButClsid) {
     EXPECT_EQ(2, registry.TypeLibRemovals());
 }
 
-TEST_F(ModuleRegistration, AFailedRegistryWriteStopsRegistration) {
-    registry.FailOperation(4, E_ACCESSDENIED);
-    EXPECT_EQ(E_ACCESSDENIED, DllRegisterServer());
-    // What was written before the failure stays; the type library is not
-    // registered.
-    EXPECT_EQ(4u, registry.OperationsApplied());
-    EXPECT_EQ((Lines{"HKCR\\OrvEventLog.OrvEventLog.1",
-                     "HKCR\\OrvEventLog.OrvEventLog.1 [(default)] = OrvEventLog Class",
-                     "HKCR\\OrvEventLog.OrvEventLog.1\\CLSID",
-                     "HKCR\\OrvEventLog.OrvEventLog.1\\CLSID [(default)] = " +
-                         BracedText(CLSID_OrvEventLog)}),
-              registry.Dump());
-    EXPECT_EQ(0, registry.TypeLibRegistrations());
+// Registration is all or nothing: a failure at any step, the type library's
+// included, puts back what was there, whether that was nothing or an
+// earlier registration from another folder beside another program's keys.
+TEST_F(ModuleRegistration, AFailureAtAnyStepLeavesTheRegistryAsItWas) {
+    const auto prepare = [](InMemoryRegistry& backend) {
+        backend.SetScript(IDR_ORVEVENTLOG, ModuleScriptText());
+        backend.SetTypeLib(TypeLib());
+        g_orvEventLogModule.SetRegistryBackend(&backend);
+    };
+    for (const bool perUser : {false, true}) {
+        const auto install = [perUser] {
+            return perUser ? DllInstall(TRUE, L"user") : DllRegisterServer();
+        };
+        InMemoryRegistry counting;
+        prepare(counting);
+        ASSERT_EQ(S_OK, install());
+        const std::size_t steps = counting.OperationsApplied();
+        ASSERT_GT(steps, 10u);
+        for (const bool earlier : {false, true}) {
+            InMemoryRegistry machine;
+            prepare(machine);
+            if (earlier) {
+                machine.SetModulePath(L"C:\\Old\\OrvEventLog.dll");
+                ASSERT_EQ(S_OK, install());
+                machine.Plant(SetString(L"CLSID\\{00000000-0000-0000-0000-000000000001}", L"",
+                                        L"Other", OrvRegistryRoot::ClassesRoot));
+                machine.SetModulePath(InMemoryRegistry::kModulePath);
+            }
+            const Lines before = machine.Dump();
+            const HRESULT typeLibFailure = HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+            for (std::size_t step = 0; step <= steps; ++step) {
+                SCOPED_TRACE(std::string(perUser ? "per user, " : "machine-wide, ") +
+                             (earlier ? "over an earlier registration, " : "in an empty registry, ") +
+                             (step < steps ? "failing step " + std::to_string(step)
+                                           : "failing type library"));
+                if (step < steps) {
+                    machine.FailOperation(step, E_ACCESSDENIED);
+                } else {
+                    machine.FailTypeLib(typeLibFailure);
+                }
+                EXPECT_EQ(step < steps ? E_ACCESSDENIED : typeLibFailure, install());
+                EXPECT_EQ(before, machine.Dump());
+            }
+            EXPECT_EQ(earlier && !perUser ? 1 : 0, machine.TypeLibRegistrations());
+        }
+    }
+    g_orvEventLogModule.SetRegistryBackend(&registry);
 }
 
-TEST_F(ModuleRegistration, AFailedRegistryDeletionStopsRemoval) {
+TEST_F(ModuleRegistration, AFailedRemovalLeavesTheRegistrationWhole) {
     ASSERT_EQ(S_OK, DllRegisterServer());
-    registry.FailOperation(0, E_ACCESSDENIED);
-    EXPECT_EQ(E_ACCESSDENIED, DllUnregisterServer());
+    for (std::size_t step = 0; step < 4; ++step) {
+        SCOPED_TRACE("failing step " + std::to_string(step));
+        registry.FailOperation(step, E_ACCESSDENIED);
+        EXPECT_EQ(E_ACCESSDENIED, DllUnregisterServer());
+        EXPECT_EQ(Registered(), registry.Dump());
+    }
+    const HRESULT failure = HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+    registry.FailTypeLib(failure);
+    EXPECT_EQ(failure, DllUnregisterServer());
     EXPECT_EQ(Registered(), registry.Dump());
     EXPECT_EQ(0, registry.TypeLibRemovals());
+}
+
+// COM and the type library functions read a module's path into MAX_PATH
+// characters with the terminator: a longer one is refused before anything is
+// written, machine-wide and per user, registering and removing.
+TEST_F(ModuleRegistration, AModulePathTooLongToLoadFromIsRefusedFirst) {
+    const std::wstring folder = L"C:\\";
+    const std::wstring file = L"\\OrvEventLog.dll";
+    for (const std::size_t length : {258u, 259u, 260u, 261u, 300u}) {
+        SCOPED_TRACE(std::to_string(length) + " characters");
+        InMemoryRegistry machine;
+        machine.SetScript(IDR_ORVEVENTLOG, ModuleScriptText());
+        g_orvEventLogModule.SetRegistryBackend(&machine);
+        machine.SetModulePath(folder + std::wstring(length - folder.size() - file.size(), L'x') + file);
+        const bool fits = length < 260;
+        const HRESULT expected = fits ? S_OK : HRESULT_FROM_WIN32(206);
+        EXPECT_EQ(expected, DllRegisterServer());
+        EXPECT_EQ(expected, DllInstall(TRUE, L"user"));
+        EXPECT_EQ(expected, DllUnregisterServer());
+        EXPECT_EQ(expected, DllInstall(FALSE, L"user"));
+        if (fits) {
+            EXPECT_EQ(1, machine.TypeLibRegistrations());
+        } else {
+            EXPECT_EQ(0, machine.ApplyCalls());
+            EXPECT_EQ(0, machine.TypeLibRegistrations());
+            EXPECT_EQ(0, machine.TypeLibRemovals());
+        }
+    }
+    EXPECT_EQ(static_cast<HRESULT>(0x800700CE), ORV_E_MODULE_PATH_TOO_LONG);
+    g_orvEventLogModule.SetRegistryBackend(&registry);
 }
 
 TEST_F(ModuleRegistration, TheTypeLibraryStepGivesTheResult) {
     const HRESULT failure = HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
     registry.FailTypeLib(failure);
     EXPECT_EQ(failure, DllRegisterServer());
-    EXPECT_EQ(Registered(), registry.Dump());  // the script step ran before it
+    EXPECT_EQ(Lines{}, registry.Dump());  // the script's keys went again
+    registry.FailTypeLib(S_OK);
+    ASSERT_EQ(S_OK, DllRegisterServer());
+    registry.FailTypeLib(failure);
     EXPECT_EQ(failure, DllUnregisterServer());
-    EXPECT_EQ((Lines{"HKCR\\AppID", "HKCR\\CLSID"}), registry.Dump());
+    EXPECT_EQ(Registered(), registry.Dump());
 }
 
 TEST_F(ModuleRegistration, AMissingScriptResourceFailsBeforeAnythingIsWritten) {
@@ -267,24 +341,40 @@ TEST_F(ModuleRegistration, PerUserInstallWritesEverythingBelowTheUsersClasses) {
     EXPECT_EQ(RegisteredForUser(), registry.Dump());
 }
 
-TEST_F(ModuleRegistration, PerUserUninstallRemovesItAllButTheSharedKeys) {
-    // Another class and another type library of the same user stay.
-    registry.Plant(SetString(L"Software\\Classes\\CLSID\\{00000000-0000-0000-0000-000000000001}",
-                             L"", L"Other", OrvRegistryRoot::CurrentUser));
-    registry.Plant(SetString(L"Software\\Classes\\TypeLib\\{00000000-0000-0000-0000-000000000002}"
-                             L"\\1.0",
-                             L"", L"Other", OrvRegistryRoot::CurrentUser));
-    Lines others = registry.Dump();
-    // The AppID key stays, as CLSID does.
-    others.insert(others.begin() + 2, "HKCU\\Software\\Classes\\AppID");
-    ASSERT_EQ(S_OK, DllInstall(TRUE, L"user"));
-
-    EXPECT_EQ(S_OK, DllInstall(FALSE, L"user"));
-    EXPECT_EQ(others, registry.Dump());
-    EXPECT_EQ(0, registry.TypeLibRemovals());
-    // Removing again finds nothing to delete, which is no failure.
-    EXPECT_EQ(S_OK, DllInstall(FALSE, L"user"));
-    EXPECT_EQ(others, registry.Dump());
+// Removal takes the parents that the registration created (AppID, CLSID,
+// TypeLib below the user's classes) when nothing else is left in them, and
+// leaves those that hold another program's keys or values.
+TEST_F(ModuleRegistration, PerUserUninstallLeavesTheUsersClassesAsTheyWere) {
+    const struct {
+        const char* name;
+        std::vector<OrvRegistryOperation> planted;
+    } cases[] = {
+        {"nothing before", {SetString(L"Software\\Classes", L"", L"", OrvRegistryRoot::CurrentUser)}},
+        {"other keys in the parents",
+         {SetString(L"Software\\Classes\\CLSID\\{00000000-0000-0000-0000-000000000001}", L"",
+                    L"Other", OrvRegistryRoot::CurrentUser),
+          SetString(L"Software\\Classes\\TypeLib\\{00000000-0000-0000-0000-000000000002}\\1.0", L"",
+                    L"Other", OrvRegistryRoot::CurrentUser),
+          SetString(L"Software\\Classes\\AppID", L"Kept", L"a value of its own",
+                    OrvRegistryRoot::CurrentUser)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InMemoryRegistry user;
+        user.SetScript(IDR_ORVEVENTLOG, ModuleScriptText());
+        user.SetTypeLib(TypeLib());
+        g_orvEventLogModule.SetRegistryBackend(&user);
+        for (const OrvRegistryOperation& operation : c.planted) user.Plant(operation);
+        const Lines before = user.Dump();
+        ASSERT_EQ(S_OK, DllInstall(TRUE, L"user"));
+        EXPECT_EQ(S_OK, DllInstall(FALSE, L"user"));
+        EXPECT_EQ(before, user.Dump());
+        EXPECT_EQ(0, user.TypeLibRemovals());
+        // Removing again finds nothing to delete, which is no failure.
+        EXPECT_EQ(S_OK, DllInstall(FALSE, L"user"));
+        EXPECT_EQ(before, user.Dump());
+    }
+    g_orvEventLogModule.SetRegistryBackend(&registry);
 }
 
 TEST_F(ModuleRegistration, PerUserUninstallLeavesTheOtherArchitecturesTypeLibrary) {
@@ -298,8 +388,7 @@ TEST_F(ModuleRegistration, PerUserUninstallLeavesTheOtherArchitecturesTypeLibrar
 
     EXPECT_EQ(S_OK, DllInstall(FALSE, L"user"));
     const std::string kept = "HKCU\\" + Narrow(version);
-    EXPECT_EQ((Lines{"HKCU\\Software", "HKCU\\Software\\Classes", "HKCU\\Software\\Classes\\AppID",
-                     "HKCU\\Software\\Classes\\CLSID", "HKCU\\Software\\Classes\\TypeLib",
+    EXPECT_EQ((Lines{"HKCU\\Software", "HKCU\\Software\\Classes", "HKCU\\Software\\Classes\\TypeLib",
                      "HKCU\\Software\\Classes\\TypeLib\\" + BracedText(LIBID_ORVEVENTLOGLib),
                      kept, kept + " [(default)] = OrvEventLog 1.0 Type Library", kept + "\\409",
                      kept + "\\409\\win64", kept + "\\409\\win64 [(default)] = C:\\x64\\OrvEventLog.dll",
@@ -336,16 +425,11 @@ TEST_F(ModuleRegistration, AnUnknownInstallCommandLineChangesNothing) {
     EXPECT_EQ(0, registry.TypeLibRemovals());
 }
 
-TEST_F(ModuleRegistration, APerUserTypeLibraryFailureComesAfterTheScript) {
+TEST_F(ModuleRegistration, APerUserTypeLibraryFailureTakesTheScriptsKeysAway) {
     const HRESULT failure = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     registry.FailTypeLib(failure);
     EXPECT_EQ(failure, DllInstall(TRUE, L"user"));
-    Lines scriptOnly = {"HKCU\\Software", "HKCU\\Software\\Classes"};
-    for (const std::string& line : Registered()) {
-        scriptOnly.push_back("HKCU\\Software\\Classes" + line.substr(4));
-    }
-    std::sort(scriptOnly.begin(), scriptOnly.end());
-    EXPECT_EQ(scriptOnly, registry.Dump());
+    EXPECT_EQ(Lines{}, registry.Dump());
 }
 
 #ifndef _WIN32

@@ -35,6 +35,7 @@ std::string Describe(const OrvRegistryOperation& operation) {
         case OrvRegistryAction::SetValue: text = "SetValue "; break;
         case OrvRegistryAction::DeleteValue: text = "DeleteValue "; break;
         case OrvRegistryAction::DeleteTreeIfUnused: text = "DeleteTreeIfUnused "; break;
+        case OrvRegistryAction::DeleteKeyIfEmpty: text = "DeleteKeyIfEmpty "; break;
     }
     text += RootName(operation.root);
     text += "\\" + Narrow(operation.key);

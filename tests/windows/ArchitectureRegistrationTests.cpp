@@ -31,13 +31,17 @@ struct Server {
     const wchar_t* file;
     const CLSID* clsid;
     std::vector<std::wstring> progIds;  // the versioned one first
+    std::wstring appId;                 // under which the DLL surrogate serves it
+    std::wstring name;                  // the application id's description
 };
 
 const Server kServers[] = {
     {L"OrvEventLog.dll", &CLSID_OrvEventLog,
-     {L"OrvEventLog.OrvEventLog.1", L"OrvEventLog.OrvEventLog"}},
+     {L"OrvEventLog.OrvEventLog.1", L"OrvEventLog.OrvEventLog"},
+     L"{006433C9-3731-4B13-8301-B0D3BC72D054}", L"OrvEventLog"},
     {L"OrvControllerSim.dll", &CLSID_OrvConnection,
-     {L"OrvControllerSim.ControllerSim.1", L"OrvControllerSim.ControllerSim"}},
+     {L"OrvControllerSim.ControllerSim.1", L"OrvControllerSim.ControllerSim"},
+     L"{08563341-261D-40D6-86DA-55985BE78A42}", L"OrvControllerSim"},
 };
 
 std::wstring FullPath(const std::wstring& path) {
@@ -106,6 +110,13 @@ void ExpectWhole(Arch arch) {
                       ReadString(progId + L"\\CLSID"))
                 << Narrow(progId);
         }
+        // The application id, with which a client of the other architecture
+        // reaches the class through the DLL surrogate: one key for both.
+        EXPECT_EQ(std::optional<std::wstring>(server.appId),
+                  ReadString(classKey, L"AppID", HKEY_CLASSES_ROOT, view));
+        const std::wstring appIdKey = L"AppID\\" + server.appId;
+        EXPECT_EQ(std::optional<std::wstring>(server.name), ReadString(appIdKey));
+        EXPECT_EQ(std::optional<std::wstring>(L""), ReadString(appIdKey, L"DllSurrogate"));
     }
     const auto library = ReadString(TypeLibEntry(arch));
     ASSERT_TRUE(library) << Narrow(TypeLibEntry(arch));
@@ -126,6 +137,7 @@ void ExpectAbsent(Arch arch) {
 // The keys that the views share, gone with the last registration.
 void ExpectNoSharedKeys() {
     for (const Server& server : kServers) {
+        EXPECT_FALSE(KeyExists(L"AppID\\" + server.appId)) << Narrow(server.appId);
         for (const std::wstring& progId : server.progIds) {
             EXPECT_FALSE(KeyExists(progId)) << Narrow(progId);
         }
@@ -171,14 +183,34 @@ TEST_F(ArchitectureRegistration, EachViewNamesItsOwnBuild) {
                                      accessor.put_void()));
 }
 
+// Every key of the servers' registration that arch's programs read: their
+// view's class keys and the keys that both views share.
+std::vector<std::wstring> RegistrationSeenBy(Arch arch) {
+    std::vector<std::wstring> lines;
+    for (const Server& server : kServers) {
+        std::vector<std::wstring> keys = server.progIds;
+        keys.push_back(L"AppID\\" + server.appId);
+        for (const std::wstring& key : keys) {
+            const std::vector<std::wstring> tree = RegistryTree(HKEY_CLASSES_ROOT, key);
+            lines.insert(lines.end(), tree.begin(), tree.end());
+        }
+        const std::vector<std::wstring> tree =
+            RegistryTree(HKEY_CLASSES_ROOT, L"CLSID\\" + Braced(*server.clsid), ViewOf(arch));
+        lines.insert(lines.end(), tree.begin(), tree.end());
+    }
+    return lines;
+}
+
 TEST_F(ArchitectureRegistration, RemovingEitherBuildLeavesTheOtherWhole) {
     for (const Arch removed : {Arch::X86, Arch::X64}) {
         SCOPED_TRACE(std::string("regsvr32 /u of the ") + NameOf(removed) + " build");
         ASSERT_EQ(0, RegisterBuild(Arch::X86));
         ASSERT_EQ(0, RegisterBuild(Arch::X64));
+        const std::vector<std::wstring> kept = RegistrationSeenBy(Other(removed));
         ASSERT_EQ(0, RegisterBuild(removed, true));
         ExpectAbsent(removed);
         ExpectWhole(Other(removed));
+        EXPECT_EQ(kept, RegistrationSeenBy(Other(removed)));
         // The last one takes the shared keys with it.
         ASSERT_EQ(0, RegisterBuild(Other(removed), true));
         ExpectAbsent(Other(removed));

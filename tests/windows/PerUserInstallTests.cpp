@@ -47,22 +47,8 @@ std::vector<std::wstring> OurKeys() {
             TypeLibKey()};
 }
 
-// The whole tree below root\key as lines "path [value] = data", in order.
-void Snapshot(HKEY root, const std::wstring& key, std::vector<std::wstring>* lines) {
-    lines->push_back(key);
-    for (const std::wstring& value : ValueNames(key, root)) {
-        lines->push_back(key + L" [" + value + L"] = " +
-                         ReadString(key, value, root).value_or(L"(not a string)"));
-    }
-    for (const std::wstring& subkey : SubkeyNames(key, root)) {
-        Snapshot(root, key + L"\\" + subkey, lines);
-    }
-}
-
 std::vector<std::wstring> UserClassesSnapshot() {
-    std::vector<std::wstring> lines;
-    Snapshot(HKEY_CURRENT_USER, L"Software\\Classes", &lines);
-    return lines;
+    return RegistryTree(HKEY_CURRENT_USER, L"Software\\Classes");
 }
 
 TEST(PerUserInstalled, TheEventLogRegistrationIsBelowTheUsersClasses) {
@@ -150,14 +136,75 @@ TEST(PerUserInstalled, AnUnknownCommandLineIsRefusedAndChangesNothing) {
     }
 }
 
-TEST(PerUserRemoved, EverythingIsGoneAndTheSharedKeysStay) {
+TEST(PerUserRemoved, EverythingIsGoneAndNoParentIsLeftEmpty) {
     for (const std::wstring& key : OurKeys()) {
         SCOPED_TRACE(Narrow(key));
         EXPECT_FALSE(KeyExists(kUserClasses + key, HKEY_CURRENT_USER));
         EXPECT_FALSE(KeyExists(L"Software\\Classes\\" + key, HKEY_LOCAL_MACHINE));
     }
-    EXPECT_TRUE(KeyExists(kUserClasses + L"CLSID", HKEY_CURRENT_USER));
-    EXPECT_TRUE(KeyExists(kUserClasses + L"TypeLib", HKEY_CURRENT_USER));
+    // The registration's parents either went with it or hold what another
+    // program put there.
+    for (const wchar_t* parent : {L"AppID", L"CLSID", L"TypeLib"}) {
+        const std::wstring key = kUserClasses + parent;
+        if (!KeyExists(key, HKEY_CURRENT_USER)) continue;
+        EXPECT_FALSE(SubkeyNames(key, HKEY_CURRENT_USER).empty() &&
+                     ValueNames(key, HKEY_CURRENT_USER).empty())
+            << Narrow(key) << " is left empty";
+    }
+}
+
+// Both DLLs installed and removed again in-process, over the user's classes
+// as they are and over parents that hold another program's keys: the user's
+// classes end as they began, to the value.
+TEST(PerUserRemoved, InstallThenRemovalLeavesTheUsersClassesAsTheyWere) {
+    using Install = HRESULT(STDAPICALLTYPE*)(BOOL, LPCWSTR);
+    std::vector<HMODULE> modules;
+    std::vector<Install> installs;
+    for (const wchar_t* dll : {L"OrvEventLog.dll", L"OrvControllerSim.dll"}) {
+        modules.push_back(LoadLibraryW((BuiltFolder() + L"\\" + dll).c_str()));
+        ASSERT_NE(nullptr, modules.back()) << Narrow(dll);
+        installs.push_back(reinterpret_cast<Install>(
+            reinterpret_cast<void (*)()>(GetProcAddress(modules.back(), "DllInstall"))));
+        ASSERT_NE(nullptr, installs.back());
+    }
+    // Parents that an earlier registration left empty count as never made.
+    for (const wchar_t* parent : {L"AppID", L"CLSID", L"TypeLib"}) {
+        const std::wstring key = kUserClasses + parent;
+        if (SubkeyNames(key, HKEY_CURRENT_USER).empty() && ValueNames(key, HKEY_CURRENT_USER).empty()) {
+            RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+        }
+    }
+    const std::wstring foreign = L"{0F0F0F0F-1111-2222-3333-444444444444}";
+    const std::vector<std::wstring> planted = {kUserClasses + L"AppID\\" + foreign,
+                                               kUserClasses + L"CLSID\\" + foreign,
+                                               kUserClasses + L"TypeLib\\" + foreign + L"\\1.0"};
+    for (const bool others : {false, true}) {
+        SCOPED_TRACE(others ? "beside another program's keys" : "as the prefix has them");
+        if (others) {
+            for (const std::wstring& key : planted) {
+                HKEY created = nullptr;
+                ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0,
+                                                         KEY_WRITE, nullptr, &created, nullptr));
+                const wchar_t text[] = L"another program's";
+                RegSetValueExW(created, L"Owner", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                               sizeof(text));
+                RegCloseKey(created);
+            }
+        }
+        const std::vector<std::wstring> before = UserClassesSnapshot();
+        for (Install install : installs) EXPECT_EQ(S_OK, install(TRUE, L"user"));
+        EXPECT_NE(before, UserClassesSnapshot());
+        for (Install install : installs) EXPECT_EQ(S_OK, install(FALSE, L"user"));
+        EXPECT_EQ(before, UserClassesSnapshot());
+    }
+    // Take away what the test planted, with the parents it made for it (a
+    // parent that holds anything else refuses to go).
+    for (const std::wstring& key : planted) {
+        const std::size_t end = key.find(foreign);
+        RegDeleteTreeW(HKEY_CURRENT_USER, key.substr(0, end + foreign.size()).c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, key.substr(0, end - 1).c_str());
+    }
+    for (HMODULE module : modules) FreeLibrary(module);
 }
 
 // In-process, after the regsvr32 removal: what the other processor

@@ -108,6 +108,67 @@ std::vector<std::wstring> ValueNames(const std::wstring& key, HKEY root) {
     return SortedNames(root, key, RegEnumValueW);
 }
 
+namespace {
+
+void AppendTree(HKEY root, const std::wstring& key, REGSAM view, std::vector<std::wstring>* lines) {
+    OpenKey open(root, key, view);
+    if (!open.get()) return;
+    lines->push_back(key);
+    std::vector<std::wstring> values;
+    DWORD count = 0, longestName = 0, longestData = 0;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryInfoKeyW(open.get(), nullptr, nullptr, nullptr, nullptr,
+                                              nullptr, nullptr, &count, &longestName, &longestData,
+                                              nullptr, nullptr));
+    std::vector<wchar_t> nameBuffer(longestName + 1);
+    std::vector<BYTE> dataBuffer(longestData + 1);
+    for (DWORD i = 0; i < count; ++i) {
+        wchar_t* name = nameBuffer.data();
+        BYTE* data = dataBuffer.data();
+        DWORD length = static_cast<DWORD>(nameBuffer.size());
+        DWORD type = 0;
+        DWORD bytes = static_cast<DWORD>(dataBuffer.size());
+        if (RegEnumValueW(open.get(), i, name, &length, nullptr, &type, data, &bytes) !=
+            ERROR_SUCCESS) {
+            ADD_FAILURE() << "a value of a key could not be read";
+            break;
+        }
+        std::wstring line = key + L" [" + std::wstring(name, length) + L"] " +
+                            std::to_wstring(type) + L": ";
+        if (type == REG_SZ || type == REG_EXPAND_SZ) {
+            line.append(reinterpret_cast<const wchar_t*>(data), bytes / sizeof(wchar_t));
+        } else {
+            static const wchar_t kHex[] = L"0123456789abcdef";
+            for (DWORD b = 0; b < bytes; ++b) {
+                line += kHex[data[b] >> 4];
+                line += kHex[data[b] & 15];
+            }
+        }
+        values.push_back(line);
+    }
+    std::sort(values.begin(), values.end());
+    lines->insert(lines->end(), values.begin(), values.end());
+    std::vector<std::wstring> subkeys;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (RegEnumKeyExW(open.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        subkeys.emplace_back(name, length);
+    }
+    std::sort(subkeys.begin(), subkeys.end());
+    for (const std::wstring& subkey : subkeys) AppendTree(root, key + L"\\" + subkey, view, lines);
+}
+
+}  // namespace
+
+std::vector<std::wstring> RegistryTree(HKEY root, const std::wstring& key, REGSAM view) {
+    std::vector<std::wstring> lines;
+    AppendTree(root, key, view, &lines);
+    return lines;
+}
+
 std::wstring Braced(REFGUID guid) {
     OLECHAR text[39] = {};
     StringFromGUID2(guid, text, 39);

@@ -29,6 +29,12 @@ bool KeyExists(const std::wstring& key, HKEY root = HKEY_CLASSES_ROOT, REGSAM vi
 std::vector<std::wstring> SubkeyNames(const std::wstring& key, HKEY root = HKEY_CLASSES_ROOT);
 std::vector<std::wstring> ValueNames(const std::wstring& key, HKEY root = HKEY_CLASSES_ROOT);
 
+// The whole tree below root\key as lines, in order: "path" for each key and
+// "path [name] type: data" for each value (a string's text, other data in
+// hexadecimal); nothing for a missing key. Two of them differ exactly when
+// the trees do.
+std::vector<std::wstring> RegistryTree(HKEY root, const std::wstring& key, REGSAM view = 0);
+
 std::wstring Braced(REFGUID guid);
 // "CLSID\{...}" of OrvEventLog.
 std::wstring ClassKey();

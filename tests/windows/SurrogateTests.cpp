@@ -45,19 +45,23 @@ std::wstring X86Folder() {
            L"\\";
 }
 
+std::wstring Regsvr32Path(bool x86) {
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = x86 ? GetSystemWow64DirectoryW(system, MAX_PATH)
+                            : GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system, length) + L"\\regsvr32.exe";
+}
+
 // Its status only. When this prefix's server has outlived its persistence
 // since the prefix was set up (a loaded machine may start this test that
 // late), the first program started here starts the session's services
 // again, and they keep the outputs that they inherit for as long as the
 // server runs: a pipe would never reach its end.
 int Regsvr32(bool x86, const std::vector<std::wstring>& dlls) {
-    wchar_t system[MAX_PATH] = {};
-    const UINT length = x86 ? GetSystemWow64DirectoryW(system, MAX_PATH)
-                            : GetSystemDirectoryW(system, MAX_PATH);
     std::vector<std::string> args = {"/s"};
     for (const std::wstring& dll : dlls) args.push_back(Narrow(dll));
-    return orvlogtest::RunProcess(Narrow(std::wstring(system, length) + L"\\regsvr32.exe"), args,
-                                  std::chrono::seconds(60), {}, orvlogtest::ChildOutput::Discarded)
+    return orvlogtest::RunProcess(Narrow(Regsvr32Path(x86)), args, std::chrono::seconds(60), {},
+                                  orvlogtest::ChildOutput::Discarded)
         .status;
 }
 
@@ -563,6 +567,107 @@ TEST_F(Surrogate, OrvlogUsesTheSurrogateWhenTheComponentCannotRunInItsProcess) {
             EXPECT_NE(std::string::npos, run.out.find(",299,")) << run.out;
         }
     }
+}
+
+// What "follow --simulate ... --count <count> --format csv --no-header"
+// printed: count events with consecutive sequence numbers (the third
+// field), and the last of them named at the end.
+void ExpectFollowedEvents(const orvlogtest::ProcessResult& run, std::size_t count) {
+    std::vector<unsigned long> sequences;
+    std::size_t start = 0;
+    for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = run.out.substr(start, end - start);
+        const std::size_t first = line.find(',');
+        const std::size_t second = line.find(',', first + 1);
+        sequences.push_back(std::stoul(line.substr(second + 1)));
+    }
+    ASSERT_EQ(count, sequences.size()) << run.out << run.err;
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(sequences.front() + i, sequences[i]);
+    EXPECT_NE(std::string::npos,
+              run.err.find("orvlog: last event " + std::to_string(sequences.back()) + "\n"))
+        << run.err;
+}
+
+// follow --simulate, with the component in the surrogate: the generator runs
+// in the simulator beside it (reached through OrvControllerSimPS.dll), so
+// the events it posts are the ones that orvlog follows.
+TEST_F(Surrogate, OrvlogFollowSimulatedEventsThroughTheSurrogate) {
+    const orvlogtest::ProcessResult run = orvlogtest::RunProcess(
+        Narrow(OwnFolder() + L"orvlog.exe"),
+        {"/plc/EVENTLOGS/simulated", "follow", "--simulate", "20", "--count", "3", "--for", "30",
+         "--format", "csv", "--no-header", "--out-of-process"},
+        std::chrono::seconds(60));
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    ExpectFollowedEvents(run, 3);
+
+    // Without the simulator's 64-bit proxies orvlog cannot reach it there,
+    // and says so rather than follow a log that nothing posts to.
+    const std::string regsvr32 = Narrow(Regsvr32Path(false));
+    const std::string proxies = Narrow(OwnFolder() + L"OrvControllerSimPS.dll");
+    ASSERT_EQ(0, orvlogtest::RunProcess(regsvr32, {"/s", "/u", proxies}).status);
+    const orvlogtest::ProcessResult unreachable = orvlogtest::RunProcess(
+        Narrow(OwnFolder() + L"orvlog.exe"),
+        {"/plc/EVENTLOGS/simulated", "follow", "--simulate", "20", "--count", "3", "--for", "30",
+         "--out-of-process"},
+        std::chrono::seconds(60));
+    EXPECT_EQ(0, orvlogtest::RunProcess(regsvr32, {"/s", proxies}).status);
+    EXPECT_NE(0, unreachable.status);
+    EXPECT_EQ("", unreachable.out);
+    EXPECT_NE(std::string::npos,
+              unreachable.err.find("cannot be reached: its control interface needs "
+                                   "OrvControllerSimPS.dll, registered for both architectures"))
+        << unreachable.err;
+}
+
+// The 64-bit component registered beside the 32-bit one, but the connection
+// component only for 32-bit: the accessor in this process finds the
+// simulator only in the surrogate, where its interfaces have no proxy.
+// Init says what is missing, as for a component that is not registered;
+// orvlog then uses the 32-bit component through the surrogate, and says so.
+TEST(SurrogateConnection, OnlyAThirtyTwoBitConnectionComponentFailsInitAndOrvlogFallsBack) {
+    ComThread com;
+    struct Registered64 {
+        Registered64() { EXPECT_EQ(0, Regsvr32(false, {OwnFolder() + L"OrvEventLog.dll"})); }
+        ~Registered64() {
+            orvlogtest::RunProcess(Narrow(Regsvr32Path(false)),
+                                   {"/s", "/u", Narrow(OwnFolder() + L"OrvEventLog.dll")});
+        }
+    } registered;
+    OrvComPtr<IOrvEventLog> log;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IOrvEventLog, log.put_void()));
+    OrvBstr url = Bstr(L"/plc/EVENTLOGS/fallback");
+    EXPECT_EQ(REGDB_E_CLASSNOTREG, log->Init(url.get()));
+    const std::wstring text = ErrorTextOf(log.get()).value_or(L"(null)");
+    EXPECT_EQ(0u, text.find(L" COrvEventLog::Init - Failed connect to controller (the connection "
+                            L"component is registered only out of process, for another processor "
+                            L"architecture, and its interfaces have no proxy):OrvEventLogImpl.cpp["))
+        << Narrow(text);
+
+    const std::string orvlog = Narrow(OwnFolder() + L"orvlog.exe");
+    const orvlogtest::ProcessResult count =
+        orvlogtest::RunProcess(orvlog, {"/plc/EVENTLOGS/fallback", "count"}, std::chrono::seconds(60));
+    EXPECT_EQ(0, count.status) << count.out << count.err;
+    EXPECT_EQ("300\n", count.out);
+    EXPECT_NE(std::string::npos, count.err.find("(Init: ")) << count.err;
+    EXPECT_NE(std::string::npos, count.err.find("through the DLL surrogate")) << count.err;
+
+    const orvlogtest::ProcessResult follow = orvlogtest::RunProcess(
+        orvlog, {"/plc/EVENTLOGS/fallback", "follow", "--simulate", "20", "--count", "2", "--for",
+                 "30", "--format", "csv", "--no-header"},
+        std::chrono::seconds(60));
+    EXPECT_EQ(0, follow.status) << follow.out << follow.err;
+    ExpectFollowedEvents(follow, 2);
+
+    // Removing the 64-bit component leaves the 32-bit one whole, the
+    // application id both share included: orvlog still reaches it.
+    ASSERT_EQ(0, orvlogtest::RunProcess(Narrow(Regsvr32Path(false)),
+                                        {"/s", "/u", Narrow(OwnFolder() + L"OrvEventLog.dll")})
+                     .status);
+    const orvlogtest::ProcessResult after =
+        orvlogtest::RunProcess(orvlog, {"/plc/EVENTLOGS/fallback", "count"}, std::chrono::seconds(60));
+    EXPECT_EQ(0, after.status) << after.out << after.err;
+    EXPECT_EQ("300\n", after.out);
 }
 
 // Last of all: it ends the surrogate.

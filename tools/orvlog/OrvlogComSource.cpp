@@ -32,7 +32,8 @@ std::wstring ConnectionNotRegisteredText() {
     wchar_t clsid[40] = {};
     StringFromGUID2(CLSID_OrvConnection, clsid, 40);
     return L"the controller connection component " + std::wstring(clsid) +
-           L" is not registered: register the controller's connection component, or "
+           L" is not registered for this processor architecture: register the controller's "
+           L"connection component, or "
            L"\"regsvr32 OrvControllerSim.dll\" for the controller simulator";
 }
 
@@ -125,7 +126,14 @@ HRESULT ComEventSource::Rebind() {
             // can still serve it from the system's DLL surrogate.
             const Failure inProcess = failure_;
             hr = Bind(url_, CLSCTX_LOCAL_SERVER, &binding, &failure_);
-            if (FAILED(hr)) return hr;
+            if (FAILED(hr)) {
+                // Neither way works: say why for each.
+                failure_.text = L"the component could not run in orvlog's process (" +
+                                Wide(inProcess.operation) + L": " + inProcess.text +
+                                L"), nor out of process, through the DLL surrogate: " +
+                                failure_.text;
+                return hr;
+            }
             activation_ = Activation::OutOfProcess;
             activationNotice_ = L"the component could not run in orvlog's process (" +
                                 Wide(inProcess.operation) + L": " + inProcess.text +

@@ -28,6 +28,8 @@ public:
     // What orvlog should tell its user about the binding: that it fell
     // back to the DLL surrogate, and why. Empty when there is nothing to say.
     const std::wstring& ActivationNotice() const { return activationNotice_; }
+    // Where the component runs: in orvlog's process or in the DLL surrogate.
+    Activation CurrentActivation() const { return activation_; }
 
     HRESULT CountEvents(LONG* count) override;
     HRESULT BufferSize(LONG* size) override;

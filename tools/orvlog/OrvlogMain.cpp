@@ -34,7 +34,8 @@ int RunOrvlog(const std::vector<std::string>& args, Console& console,
     // Bound first: a URL that the component refuses is reported as such.
     SimulatedEvents simulated;
     if (line.options.simulateRate &&
-        FAILED(simulated.Start(Wide(line.options.url), *line.options.simulateRate, &failure))) {
+        FAILED(simulated.Start(Wide(line.options.url), *line.options.simulateRate,
+                               source->CurrentActivation(), &failure))) {
         return ReportFailure(console, failure);
     }
     return RunCommand(line.options, *source, console, wakeup);

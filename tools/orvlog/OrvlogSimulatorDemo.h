@@ -1,13 +1,16 @@
 // follow --simulate: starts the controller simulator's live generator on
 // the followed log and stops it again, so that a demonstration has events
 // to follow. This is the one place where orvlog reaches past the public
-// contract: the generator exists only in the simulator, and the simulator
-// lives in orvlog's own process, so no other program could start it.
+// contract: the generator exists only in the simulator. The simulator lives
+// in orvlog's own process, or, when orvlog uses the component through the
+// DLL surrogate, in the surrogate beside the component, where its control
+// interface is reached through its proxy DLL.
 #pragma once
 
 #include "OrvHolders.h"
 #include "simulator/IOrvSimControl.h"
 #include "tools/orvlog/OrvlogEventSource.h"
+#include "tools/orvlog/OrvlogOptions.h"
 
 #include <string>
 
@@ -20,8 +23,10 @@ public:
     SimulatedEvents& operator=(const SimulatedEvents&) = delete;
     ~SimulatedEvents() { Stop(); }
 
-    // Fails when the connection component is not the simulator.
-    HRESULT Start(const std::wstring& logUrl, ULONG eventsPerSecond, Failure* failure);
+    // Fails when the connection component is not the simulator, or cannot be
+    // controlled where the component runs.
+    HRESULT Start(const std::wstring& logUrl, ULONG eventsPerSecond, Activation activation,
+                  Failure* failure);
     void Stop();
 
 private:
