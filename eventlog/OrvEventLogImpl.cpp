@@ -38,9 +38,10 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::Init(BSTR newUrl) {
         const HRESULT bound = url.Bind(newUrl);
         if (FAILED(bound)) hr = bound;
     }
-    // Nothing this process can load: as for a component that is not
-    // registered at all, and the text says what is missing.
-    ORV_RETURN_HR_MSG_IF(REGDB_E_CLASSNOTREG, outOfProcessOnly,
+    // The creation's own code stays the answer; the text says what is
+    // missing, since nothing else tells a caller why the interface is not
+    // there.
+    ORV_RETURN_HR_MSG_IF(hr, outOfProcessOnly,
                          L" COrvEventLog::Init - Failed connect to controller (the connection "
                          L"component is registered only out of process, for another processor "
                          L"architecture, and its interfaces have no proxy)");

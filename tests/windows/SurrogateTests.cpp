@@ -57,12 +57,16 @@ std::wstring Regsvr32Path(bool x86) {
 // late), the first program started here starts the session's services
 // again, and they keep the outputs that they inherit for as long as the
 // server runs: a pipe would never reach its end.
-int Regsvr32(bool x86, const std::vector<std::wstring>& dlls) {
-    std::vector<std::string> args = {"/s"};
-    for (const std::wstring& dll : dlls) args.push_back(Narrow(dll));
+int RunRegsvr32(bool x86, const std::vector<std::string>& args) {
     return orvlogtest::RunProcess(Narrow(Regsvr32Path(x86)), args, std::chrono::seconds(60), {},
                                   orvlogtest::ChildOutput::Discarded)
         .status;
+}
+
+int Regsvr32(bool x86, const std::vector<std::wstring>& dlls) {
+    std::vector<std::string> args = {"/s"};
+    for (const std::wstring& dll : dlls) args.push_back(Narrow(dll));
+    return RunRegsvr32(x86, args);
 }
 
 const wchar_t* const kX86Dlls[] = {L"OrvEventLog.dll", L"OrvControllerSim.dll",
@@ -602,15 +606,14 @@ TEST_F(Surrogate, OrvlogFollowSimulatedEventsThroughTheSurrogate) {
 
     // Without the simulator's 64-bit proxies orvlog cannot reach it there,
     // and says so rather than follow a log that nothing posts to.
-    const std::string regsvr32 = Narrow(Regsvr32Path(false));
     const std::string proxies = Narrow(OwnFolder() + L"OrvControllerSimPS.dll");
-    ASSERT_EQ(0, orvlogtest::RunProcess(regsvr32, {"/s", "/u", proxies}).status);
+    ASSERT_EQ(0, RunRegsvr32(false, {"/s", "/u", proxies}));
     const orvlogtest::ProcessResult unreachable = orvlogtest::RunProcess(
         Narrow(OwnFolder() + L"orvlog.exe"),
         {"/plc/EVENTLOGS/simulated", "follow", "--simulate", "20", "--count", "3", "--for", "30",
          "--out-of-process"},
         std::chrono::seconds(60));
-    EXPECT_EQ(0, orvlogtest::RunProcess(regsvr32, {"/s", proxies}).status);
+    EXPECT_EQ(0, RunRegsvr32(false, {"/s", proxies}));
     EXPECT_NE(0, unreachable.status);
     EXPECT_EQ("", unreachable.out);
     EXPECT_NE(std::string::npos,
@@ -622,22 +625,21 @@ TEST_F(Surrogate, OrvlogFollowSimulatedEventsThroughTheSurrogate) {
 // The 64-bit component registered beside the 32-bit one, but the connection
 // component only for 32-bit: the accessor in this process finds the
 // simulator only in the surrogate, where its interfaces have no proxy.
-// Init says what is missing, as for a component that is not registered;
+// Init fails as the creation did and says what is missing;
 // orvlog then uses the 32-bit component through the surrogate, and says so.
 TEST(SurrogateConnection, OnlyAThirtyTwoBitConnectionComponentFailsInitAndOrvlogFallsBack) {
     ComThread com;
     struct Registered64 {
         Registered64() { EXPECT_EQ(0, Regsvr32(false, {OwnFolder() + L"OrvEventLog.dll"})); }
         ~Registered64() {
-            orvlogtest::RunProcess(Narrow(Regsvr32Path(false)),
-                                   {"/s", "/u", Narrow(OwnFolder() + L"OrvEventLog.dll")});
+            RunRegsvr32(false, {"/s", "/u", Narrow(OwnFolder() + L"OrvEventLog.dll")});
         }
     } registered;
     OrvComPtr<IOrvEventLog> log;
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER,
                                      IID_IOrvEventLog, log.put_void()));
     OrvBstr url = Bstr(L"/plc/EVENTLOGS/fallback");
-    EXPECT_EQ(REGDB_E_CLASSNOTREG, log->Init(url.get()));
+    EXPECT_EQ(E_NOINTERFACE, log->Init(url.get()));
     const std::wstring text = ErrorTextOf(log.get()).value_or(L"(null)");
     EXPECT_EQ(0u, text.find(L" COrvEventLog::Init - Failed connect to controller (the connection "
                             L"component is registered only out of process, for another processor "
@@ -661,9 +663,7 @@ TEST(SurrogateConnection, OnlyAThirtyTwoBitConnectionComponentFailsInitAndOrvlog
 
     // Removing the 64-bit component leaves the 32-bit one whole, the
     // application id both share included: orvlog still reaches it.
-    ASSERT_EQ(0, orvlogtest::RunProcess(Narrow(Regsvr32Path(false)),
-                                        {"/s", "/u", Narrow(OwnFolder() + L"OrvEventLog.dll")})
-                     .status);
+    ASSERT_EQ(0, RunRegsvr32(false, {"/s", "/u", Narrow(OwnFolder() + L"OrvEventLog.dll")}));
     const orvlogtest::ProcessResult after =
         orvlogtest::RunProcess(orvlog, {"/plc/EVENTLOGS/fallback", "count"}, std::chrono::seconds(60));
     EXPECT_EQ(0, after.status) << after.out << after.err;

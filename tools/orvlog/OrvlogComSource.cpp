@@ -47,8 +47,10 @@ constexpr std::chrono::milliseconds kStopPoll(20);
 #if defined(_WIN64)
 constexpr bool kSurrogateFallback = true;
 bool CannotRunInProcess(HRESULT hr) {
+    // E_NOINTERFACE: the connection component exists only for the other
+    // architecture, so Init got it from the surrogate without a proxy.
     return hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE ||
-           hr == HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT);
+           hr == HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT) || hr == E_NOINTERFACE;
 }
 #else
 constexpr bool kSurrogateFallback = false;
