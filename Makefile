@@ -24,7 +24,8 @@
 #                        (not part of `make test`: it takes minutes)
 #   make bench           preset native-bench: every benchmark of the hot paths
 #                        beside its floor with the ratios and the targets met
-#                        or not, then the peak heap of an unpacking;
+#                        or not, then the peak heap of an unpacking; fails
+#                        when a target is missed;
 #                        BENCH_ARGS go to orv_bench (--repetitions=<n>,
 #                        --min-seconds=<s>, Google Benchmark's own flags)
 #   make sdk             the SDK of each Windows build, win32 and win64:
@@ -164,17 +165,20 @@ valgrind: $(PRESET_PREREQ)
 	@sh tests/reliability/run-valgrind.sh $(VALGRIND_BUILD)/bin
 
 # ---------------------------------------------------------------------------
-# Benchmarks. Not part of `make test`: the figures depend on the machine,
-# and a target that is not met is reported, never a failure. Run them on a
-# quiet machine; orv_bench pins nothing itself.
+# Benchmarks. Not part of `make test`: the figures depend on the machine.
+# Each prints every target with its figure, and the target fails when one
+# is missed (after all of its figures are printed). Run them on a quiet
+# machine; orv_bench pins nothing itself.
 BENCH_ARGS ?=
 
 bench: $(PRESET_PREREQ)
 	@$(CMAKE) --preset native-bench >/dev/null
 	@$(CMAKE) --build --preset native-bench --parallel $(JOBS)
-	@$(BUILD_DIR)/native-bench/bin/orv_bench $(BENCH_ARGS)
-	@echo
-	@$(BUILD_DIR)/native-bench/bin/orv_bench_heap
+	@status=0; \
+	$(BUILD_DIR)/native-bench/bin/orv_bench $(BENCH_ARGS) || status=1; \
+	echo; \
+	$(BUILD_DIR)/native-bench/bin/orv_bench_heap || status=1; \
+	exit $$status
 
 bench-wine: $(PRESET_PREREQ)
 	@$(CMAKE) --preset win32 >/dev/null

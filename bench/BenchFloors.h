@@ -2,14 +2,16 @@
 // implementation do, and nothing else, so that a benchmark's ratio to its
 // floor says how much the implementation adds.
 //
-//  - Unpacking a reply: one pass over the reply that finds every tab, the
-//    record array (one block with a spare slot), one argument block per
-//    record that has arguments, one BSTR per string argument; then the frees
-//    that releasing the enumerator makes. Where the strings are, is known
-//    beforehand: the floor parses nothing.
+//  - Unpacking a reply: one pass over the reply, record by record, that
+//    finds each record's tab and makes what the record needs right there:
+//    the record array (one block with a spare slot) first, then one argument
+//    block per record that has arguments and one BSTR per string argument;
+//    then the frees that releasing the enumerator makes. Where the strings
+//    are, is known beforehand (a flat table): the floor parses nothing.
 //  - Handing out copies (RemNext, and Clone without its array): per record
 //    the copy's argument block (also for no arguments), its bytes, one BSTR
-//    per string argument, and the frees of all of it.
+//    per string argument made with the length the source already has, and
+//    the frees of all of it.
 #pragma once
 
 #include "OrvEventLog.h"
@@ -19,8 +21,9 @@
 
 namespace orvbench {
 
-// What the unpacking floor needs to know of a reply: per record the number
-// of arguments (0: no block) and where its string arguments stand.
+// What the unpacking floor needs to know of a reply, flat: per record the
+// number of arguments (0: no block) and its run of string spans in one
+// table, in the order the strings stand in the reply.
 struct ReplyLayout {
     struct StringSpan {
         std::size_t offset, length;  // in characters, within the reply
@@ -28,16 +31,19 @@ struct ReplyLayout {
     struct Record {
         ULONG noArgs = 0;
         bool hasBlock = false;
-        std::vector<StringSpan> strings;
+        ULONG strings = 0;  // its spans: the next ones in the table
     };
+    std::size_t firstRecord = 0;  // where the first record text starts
     std::vector<Record> records;
+    std::vector<StringSpan> strings;
 };
 
 // The layout of a reply, read from the records that the component made of
 // it (records[i] belongs to the i-th record text of reply).
 ReplyLayout LayoutOf(BSTR reply, const OrvElogMsg* records, std::size_t count);
 
-// One run of the unpacking floor; returns the number of tabs found.
+// One run of the unpacking floor; returns the number of tabs found (one per
+// record).
 std::size_t UnpackFloor(BSTR reply, const ReplyLayout& layout);
 
 // One run of the copy floor over records: each copy made into out, then

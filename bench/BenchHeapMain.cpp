@@ -96,7 +96,8 @@ int main() {
 
             const long long own = during.live - enumeratorBytes;
             const double ratio = static_cast<double>(during.peak) / static_cast<double>(own);
-            const bool met = ratio <= kTarget;
+            // Whatever the call made must be gone with the enumerator.
+            const bool met = ratio <= kTarget && after.live == 0;
             if (!met) ++notMet;
             std::printf("  %9zu %12zu %12llu %12lld %12lld %12lld %7.3f  at most %.1f: %s\n", n,
                         text.size() * sizeof(OLECHAR), payload, own, during.peak, after.live,
@@ -110,5 +111,5 @@ int main() {
     }
     std::printf("\n%s\n", notMet == 0 ? "Peak heap target met." : "Peak heap target NOT met.");
     CoUninitialize();
-    return 0;
+    return notMet == 0 ? 0 : 1;
 }

@@ -98,6 +98,15 @@ struct Round {
     ULONG events = 0;
 };
 
+// Whether a batch read after mark holds the events that follow it: the log's
+// sequence numbers run from 1 without a gap.
+bool FollowsMark(const std::vector<OrvElogMsg>& copies, ULONG fetched, ULONG mark) {
+    for (ULONG i = 0; i < fetched; ++i) {
+        if (copies[i].sequenceNumber != mark + 1 + i) return false;
+    }
+    return true;
+}
+
 // One read of the whole log through the accessor; the marks of the batches
 // are kept for the split.
 HRESULT ReadThroughAccessor(IOrvEventLog* log, ULONG events, std::vector<ULONG>* marks,
@@ -113,15 +122,19 @@ HRESULT ReadThroughAccessor(IOrvEventLog* log, ULONG events, std::vector<ULONG>*
         HRESULT hr = log->GetEnumEvents2(nullptr, EventLogRetrievalMode_FIFO, &params,
                                          enumerator.put());
         if (FAILED(hr)) return hr;
+        const ULONG mark = marks->back();
         ULONG fetched = 0;
         hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
         if (FAILED(hr)) return hr;
+        const bool whole =
+            fetched == static_cast<ULONG>(params.noOfElts) && FollowsMark(copies, fetched, mark);
         FreeCopies(copies, fetched);
+        if (!whole) return E_UNEXPECTED;
         round->events += fetched;
         if (fetched == 0 || params.bLast) break;
     }
     round->whole = Seconds(start, Now());
-    return S_OK;
+    return round->events == events ? S_OK : E_UNEXPECTED;
 }
 
 // The same requests straight to the simulator's helper, each reply then
@@ -135,6 +148,7 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
     OrvBstr verb = OrvBstr::Copy(L"GET");
     OrvBstr item = OrvBstr::Copy(L"Log");
     std::vector<OrvElogMsg> copies(kBatch);
+    ULONG read = 0;
     for (ULONG mark : marks) {
         OLECHAR text[80];
         if (orv::FormatBounded(text, 80, L"-GTSeqNo %lu -MaxNoMess %ld -Mode FIFO", mark,
@@ -157,7 +171,14 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
             if (SUCCEEDED(hr)) {
                 ULONG fetched = 0;
                 hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
-                if (SUCCEEDED(hr)) FreeCopies(copies, fetched);
+                if (SUCCEEDED(hr)) {
+                    if (fetched == 0 || fetched != static_cast<ULONG>(params.noOfElts) ||
+                        !FollowsMark(copies, fetched, mark)) {
+                        hr = E_UNEXPECTED;
+                    }
+                    FreeCopies(copies, fetched);
+                    read += fetched;
+                }
             }
             enumerator.reset();
             round->accessor += Seconds(answered, Now());
@@ -166,7 +187,8 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
         VariantClear(&reply.data);
         if (FAILED(hr)) return hr;
     }
-    return S_OK;
+    // The same events as the whole read: every batch of the marks, whole.
+    return read == round->events ? S_OK : E_UNEXPECTED;
 }
 
 // The share of the platform's heap in the accessor's part: the two parts
@@ -192,6 +214,7 @@ HRESULT ReportHeapShare(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
     HRESULT hr = S_OK;
     for (Timed& timed : rounds) {
         Round round;
+        round.events = read;
         hr = ReadInTwoParts(helper, log, url, marks, &round, &timed.figures);
         if (FAILED(hr)) break;
         timed.accessor = round.accessor;
@@ -283,6 +306,8 @@ int main(int argc, char** argv) {
         std::vector<Round> rounds(kRounds);
         std::vector<ULONG> marks;
         for (Round& round : rounds) {
+            // A read that falls short, skips or repeats an event fails the
+            // run, whichever round it is.
             hr = ReadThroughAccessor(log.get(), events, &marks, &round);
             if (FAILED(hr)) return Fail("reading through the accessor", hr);
             hr = ReadInTwoParts(helper.get(), log.get(), url.get(), marks, &round);
@@ -319,11 +344,6 @@ int main(int argc, char** argv) {
                     rest * 1e3, "", 100.0 * rest / whole);
         hr = ReportHeapShare(helper.get(), log.get(), url.get(), marks, accessor, read);
         if (FAILED(hr)) return Fail("timing the heap calls", hr);
-        if (read != events) {
-            std::printf("orv_bench_wine: read %lu events, not %lu\n",
-                        static_cast<unsigned long>(read), static_cast<unsigned long>(events));
-            status = 1;
-        }
     }
     CoUninitialize();
     return status;
