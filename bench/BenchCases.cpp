@@ -110,10 +110,11 @@ void UnpackStraightforward(benchmark::State& state) {
     PerRecord(state, in.records);
 }
 
-void UnpackEnumEventsFloor(benchmark::State& state) {
+template <std::size_t (*Unpack)(BSTR, const ReplyLayout&)>
+void UnpackFloorOf(benchmark::State& state) {
     BenchInput& in = InputFor(Records(state));
     for (auto _ : state) {
-        if (UnpackFloor(in.reply.get()->bstrVal, in.layout) != in.records) {
+        if (Unpack(in.reply.get()->bstrVal, in.layout) != in.records) {
             state.SkipWithError("the floor found another number of records");
             break;
         }
@@ -268,7 +269,7 @@ struct Registration {
 };
 
 const Registration kRegistrations[] = {
-    {UnpackEnumEventsFloor, UnpackEnumEvents},
+    {UnpackFloorOf<UnpackFloor>, UnpackEnumEvents},
     {RemNextFloor, RemNext},
     {CloneFloor, Clone},
     {GetElemsFloor, GetElems},
@@ -285,8 +286,8 @@ const std::vector<std::size_t>& ReplySizes() {
 const std::vector<BenchPair>& BenchPairs() {
     static const std::vector<BenchPair> pairs = {
         {"UnpackEnumEvents", "UnpackEnumEvents_floor",
-         "record by record: its tab, its argument block and string BSTRs; record array; "
-         "their frees",
+         "record by record: its tab, its arguments and strings into the batch's one block; "
+         "record array; the two frees",
          true, {{1000, 2.0}, {100000, 2.0}}},
         {"RemNext", "RemNext_floor",
          "per copy: argument block, its bytes, string BSTRs of known length; the caller's frees",
@@ -301,6 +302,7 @@ const std::vector<BenchPair>& BenchPairs() {
 }
 
 const char kStraightforwardName[] = "UnpackEnumEvents_straightforward";
+const char kBlockwiseName[] = "UnpackEnumEvents_blockwise";
 
 void RegisterBenchCases(int repetitions, double minSeconds) {
     const std::vector<BenchPair>& pairs = BenchPairs();
@@ -324,6 +326,7 @@ void RegisterBenchCases(int repetitions, double minSeconds) {
     }
     for (std::size_t n : ReplySizes()) {
         configure(benchmark::RegisterBenchmark(kStraightforwardName, UnpackStraightforward), n);
+        configure(benchmark::RegisterBenchmark(kBlockwiseName, UnpackFloorOf<UnpackBlockwise>), n);
     }
 }
 

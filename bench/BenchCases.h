@@ -36,8 +36,10 @@ struct BenchPair {
 };
 const std::vector<BenchPair>& BenchPairs();
 
-// The straightforward walk and parser, measured for comparison only.
+// Measured for comparison only: the straightforward walk and parser, and
+// the unpacking floor with a block for every argument array and string.
 extern const char kStraightforwardName[];
+extern const char kBlockwiseName[];
 
 // Registers every pair for every size with Google Benchmark, then the
 // straightforward walk; repetitions and minimum time per repetition as

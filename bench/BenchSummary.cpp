@@ -92,10 +92,19 @@ int PrintSummary(const std::map<std::string, double>& medians) {
         std::printf("  %-20s %9zu %14.1f %14.1f %8.2f   (%.1f times UnpackEnumEvents now)\n",
                     "straightforward", n, t, f, t / f, t / now);
     }
+    std::printf("\nFor comparison: UnpackEnumEvents beside the unpacking floor with a block of its\n"
+                "own for every argument array and string (as the records were kept before)\n");
+    for (std::size_t n : ReplySizes()) {
+        const double t = PerRecord(medians, "UnpackEnumEvents", n, true);
+        const double f = PerRecord(medians, kBlockwiseName, n, true);
+        std::printf("  %-20s %9zu %14.1f %14.1f %8.2f\n", "blockwise", n, t, f, t / f);
+    }
     std::printf("\nFloors\n");
     for (const BenchPair& pair : BenchPairs()) {
         std::printf("  %-24s %s\n", pair.floorName.c_str(), pair.floorText.c_str());
     }
+    std::printf("  %-24s %s\n", kBlockwiseName,
+                "as UnpackEnumEvents_floor, with a block for every argument array and string");
 
     auto ratio = [&](const BenchPair& pair, std::size_t n) {
         return PerRecord(medians, pair.name, n, pair.perRecord) /
@@ -126,6 +135,12 @@ int PrintSummary(const std::map<std::string, double>& medians) {
             }
         }
     }
+    // The records' arguments and strings in one block per batch must pay:
+    // against the least work of keeping them block by block.
+    targets.push_back({"UnpackEnumEvents / blockwise floor, at 1,000 records",
+                       PerRecord(medians, "UnpackEnumEvents", kHeadlineRecords, true) /
+                           PerRecord(medians, kBlockwiseName, kHeadlineRecords, true),
+                       1.3, ""});
     // Linear scale is measured against the floor's own growth in the same
     // run: the floors grow too where the records outgrow the caches and the
     // allocator's work grows with the number of blocks, and no

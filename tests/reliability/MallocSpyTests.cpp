@@ -163,8 +163,8 @@ TEST_F(TaskMemoryFaults, UnpackEnumEvents) {
             EXPECT_TRUE(orvcheck::IsLocatedErrorText(text, L"", 1)) << orvcheck::Printable(text);
         }
     }, &allocations);
-    // The three argument arrays and the four strings.
-    EXPECT_EQ(7u, allocations);
+    // The one block of the records' arguments and strings.
+    EXPECT_EQ(1u, allocations);
 }
 
 TEST_F(TaskMemoryFaults, RemNextOfTheWholeBatch) {
