@@ -1,9 +1,9 @@
 #include "simulator/OrvSimText.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 namespace orvsim {
 
@@ -15,15 +15,25 @@ std::wstring FloatText(float value) {
     // Nine significant digits always read back as the same float; fewer
     // usually do and read better ("2.5" rather than "2.50000000"). Of the
     // texts that read back exactly, the shortest wins ("-200" over
-    // "-2e+02").
-    std::string best;
+    // "-2e+02"). The texts are those of printf's "%.*g"; the conversions
+    // both ways take no lock, where the C runtime's take one per call.
+    char best[32];
+    std::size_t bestLength = 0;
     for (int digits = 1; digits <= 9; ++digits) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
-        if (std::strtof(buffer, nullptr) != value) continue;
-        if (best.empty() || std::strlen(buffer) < best.size()) best = buffer;
+        char buffer[32];
+        const std::to_chars_result text = std::to_chars(
+            buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+        if (text.ec != std::errc()) continue;
+        float back = 0;
+        const std::from_chars_result read = std::from_chars(buffer, text.ptr, back);
+        if (read.ec != std::errc() || read.ptr != text.ptr || back != value) continue;
+        const auto length = static_cast<std::size_t>(text.ptr - buffer);
+        if (bestLength == 0 || length < bestLength) {
+            std::memcpy(best, buffer, length);
+            bestLength = length;
+        }
     }
-    return std::wstring(best.begin(), best.end());
+    return std::wstring(best, best + bestLength);
 }
 
 std::wstring Quoted(std::wstring_view text, std::size_t maxChars) {
