@@ -34,16 +34,22 @@
 #                        manifests, docs)
 #   make bench-wine      the end-to-end figure under Wine: 100,000 events from
 #                        the registered simulator through the registered
-#                        component, in a private prefix (build/bench-wine)
+#                        component, in a private prefix (build/bench-wine);
+#                        BENCH_BASELINE=<bin folder of another win32 build>
+#                        sets this build's DLLs beside that one's, taking
+#                        turns (BENCH_TURNS_BASELINE, default 3); fails when
+#                        a target is missed
 #   make bench-wine-sse2 the same figure of the win32 build with SSE2 (the
 #                        product) and of one without it (build/win32-x87,
 #                        ORV_X86_SSE2=OFF), taking turns in one run;
 #                        BENCH_EVENTS (default 100000), BENCH_TURNS (runs
 #                        of each build, default 2)
-#   make bench-wine-orvlog orvlog.exe listing BENCH_EVENTS events as JSON to
+#   make bench-wine-orvlog orvlog.exe listing the simulator's log as JSON to
 #                        a file and to /dev/null under Wine, beside the
-#                        component's end-to-end figure of the same run;
-#                        BENCH_TURNS_ORVLOG turns (default 15), the best counts
+#                        component reading the same log in place, turn by
+#                        turn; BENCH_ORVLOG_EVENTS (default 100000 1000000),
+#                        BENCH_TURNS_ORVLOG turns (default 5); fails when a
+#                        target is missed
 #   make bench-wine-surrogate a 64-bit client reading BENCH_EVENTS events
 #                        through the DLL surrogate (win32's DLLs) beside
 #                        win64's DLLs in-process, in build/bench-surrogate
@@ -185,20 +191,25 @@ bench-wine: $(PRESET_PREREQ)
 	@$(CMAKE) --build --preset win32 --parallel $(JOBS) \
 	    --target OrvEventLog OrvControllerSim orv_bench_wine
 	@sh bench/run-bench-wine.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
-	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix"
+	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $(BENCH_EVENTS) "$(BENCH_BASELINE)" \
+	    $(or $(BENCH_TURNS_BASELINE),3)
 
 X87_BUILD    := $(BUILD_DIR)/win32-x87
 WINE_TARGETS := OrvEventLog OrvControllerSim orv_bench_wine
 BENCH_EVENTS ?= 100000
 BENCH_TURNS  ?= 2
 
-# orvlog listing 100,000 events as JSON to a file and to /dev/null under
-# Wine, beside the component's end-to-end figure of the same run.
+# orvlog listing the simulator's log as JSON to a file and to /dev/null
+# under Wine, beside the component reading the same log in place, turn by
+# turn, at each size of BENCH_ORVLOG_EVENTS.
+BENCH_ORVLOG_EVENTS ?= 100000 1000000
 bench-wine-orvlog: $(PRESET_PREREQ)
 	@$(CMAKE) --preset win32 >/dev/null
 	@$(CMAKE) --build --preset win32 --parallel $(JOBS) --target $(WINE_TARGETS) orvlog
-	@sh bench/run-bench-wine-orvlog.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
-	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $(BENCH_EVENTS) $(or $(BENCH_TURNS_ORVLOG),15)
+	@status=0; for events in $(BENCH_ORVLOG_EVENTS); do \
+	  sh bench/run-bench-wine-orvlog.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
+	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $$events $(or $(BENCH_TURNS_ORVLOG),5) || status=1; \
+	done; exit $$status
 
 bench-wine-sse2: $(PRESET_PREREQ)
 	@$(CMAKE) --preset win32 >/dev/null
