@@ -288,7 +288,7 @@ const std::vector<BenchPair>& BenchPairs() {
         {"UnpackEnumEvents", "UnpackEnumEvents_floor",
          "record by record: its tab, its arguments and strings into the batch's one block; "
          "record array; the two frees",
-         true, {{1000, 2.0}, {100000, 2.0}}},
+         true, {}},
         {"RemNext", "RemNext_floor",
          "per copy: argument block, its bytes, string BSTRs of known length; the caller's frees",
          true, {{0, 1.5}}},

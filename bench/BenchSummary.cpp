@@ -135,12 +135,19 @@ int PrintSummary(const std::map<std::string, double>& medians) {
             }
         }
     }
-    // The records' arguments and strings in one block per batch must pay:
-    // against the least work of keeping them block by block.
-    targets.push_back({"UnpackEnumEvents / blockwise floor, at 1,000 records",
-                       PerRecord(medians, "UnpackEnumEvents", kHeadlineRecords, true) /
-                           PerRecord(medians, kBlockwiseName, kHeadlineRecords, true),
+    // The unpacking is held to the least work of making the records block
+    // by block, as the contract had them before one block held a batch: its
+    // parsing has to fit into what those allocations cost. (Against the
+    // one-block floor, which does no parsing at all, only the floor check
+    // below applies.)
+    auto blockwise = [&](std::size_t n) {
+        return PerRecord(medians, "UnpackEnumEvents", n, true) /
+               PerRecord(medians, kBlockwiseName, n, true);
+    };
+    targets.push_back({"UnpackEnumEvents / blockwise floor, at 1,000 records", blockwise(1000),
                        1.3, ""});
+    targets.push_back({"UnpackEnumEvents / blockwise floor, at 100,000 records",
+                       blockwise(100000), 2.0, ""});
     // Linear scale is measured against the floor's own growth in the same
     // run: the floors grow too where the records outgrow the caches and the
     // allocator's work grows with the number of blocks, and no

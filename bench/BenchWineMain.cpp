@@ -107,11 +107,12 @@ struct Round {
     ULONG strings = 0;  // string arguments among the events
 };
 
-// Whether a batch read after mark holds the events that follow it: the log's
-// sequence numbers run from 1 without a gap.
+// Whether a batch read after mark holds the events that follow it without a
+// gap; the first batch (mark 0) starts at the oldest event, whichever it is.
 bool FollowsMark(const std::vector<OrvElogMsg>& copies, ULONG fetched, ULONG mark) {
+    const ULONG first = mark == 0 && fetched > 0 ? copies[0].sequenceNumber : mark + 1;
     for (ULONG i = 0; i < fetched; ++i) {
-        if (copies[i].sequenceNumber != mark + 1 + i) return false;
+        if (copies[i].sequenceNumber != first + i) return false;
     }
     return true;
 }
@@ -306,12 +307,13 @@ HRESULT ReportHeapShare(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
 
 // One read of the whole log, each batch read where it stands: every field
 // and argument is looked at (a string by its length and first character),
-// as a client that formats the records must. The events must be the log's
-// from sequence number 1 on, without a gap.
+// as a client that formats the records must. The events must follow each
+// other without a gap.
 HRESULT ReadInPlace(IOrvEventLog* log, ULONG events, double* seconds,
                     unsigned long long* looked) {
     OrvRetrievalParams params = {};
     ULONG read = 0;
+    ULONG next = 0;
     *looked = 0;
     const LARGE_INTEGER start = Now();
     while (read < events) {
@@ -330,7 +332,9 @@ HRESULT ReadInPlace(IOrvEventLog* log, ULONG events, double* seconds,
         if (count == 0 || count != static_cast<ULONG>(params.noOfElts)) return E_UNEXPECTED;
         for (ULONG i = 0; i < count; ++i) {
             const OrvElogMsg& r = records[i];
-            if (r.sequenceNumber != read + 1 + i) return E_UNEXPECTED;
+            // The oldest event first, then every one after it.
+            if (read + i > 0 && r.sequenceNumber != next) return E_UNEXPECTED;
+            next = r.sequenceNumber + 1;
             *looked += static_cast<ULONG>(r.type) + r.id + r.number + r.eventTime.dwLowDateTime +
                        r.eventTime.dwHighDateTime;
             for (ULONG a = 0; r.arguments && a < r.noArgs; ++a) {
