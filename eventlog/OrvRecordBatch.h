@@ -15,6 +15,7 @@
 #include "enum/OrvRecordStore.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 class OrvRecordBatch {
@@ -52,8 +53,12 @@ public:
         record->arguments = reinterpret_cast<OrvElogArgument*>(const_cast<OLECHAR*>(place));
     }
     const OLECHAR* Pending(const OrvElogMsg& record) const {
-        const auto* place = reinterpret_cast<const OLECHAR*>(record.arguments);
-        return record.arguments && place >= text_ && place < end_ ? place : nullptr;
+        // Addresses compared as numbers: a block of its own lies anywhere.
+        const auto place = reinterpret_cast<std::uintptr_t>(record.arguments);
+        return place >= reinterpret_cast<std::uintptr_t>(text_) &&
+                       place < reinterpret_cast<std::uintptr_t>(end_)
+                   ? reinterpret_cast<const OLECHAR*>(record.arguments)
+                   : nullptr;
     }
 
     OrvRecordStore& Store() { return store_; }
