@@ -292,7 +292,10 @@ const std::vector<BenchPair>& BenchPairs() {
         {"RemNext", "RemNext_floor",
          "per copy: argument block, its bytes, string BSTRs of known length; the caller's frees",
          true, {{0, 1.5}}},
-        {"Clone", "Clone_floor", "one array, then as RemNext_floor; the frees", true, {{0, 1.5}}},
+        // At 10 records the making of the enumerator object, which the
+        // floor has not, is a fifth of a clone: held at the batch sizes.
+        {"Clone", "Clone_floor", "one array, then as RemNext_floor; the frees", true,
+         {{1000, 1.5}, {100000, 1.5}}},
         {"GetElems", "GetElems_floor", "every field and argument read from the array", true,
          {{0, 1.2}}},
         {"GetNumberOfEvents", "GetNumberOfEvents_floor",
