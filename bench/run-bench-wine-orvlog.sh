@@ -49,16 +49,17 @@ export ORVSIM_HISTORY=$events ORVSIM_CAPACITY=$events
 # awk does the arithmetic: calc EXPRESSION [VALUES...] with a, b, c.
 calc() { awk -v a="${2:-0}" -v b="${3:-0}" -v c="${4:-0}" "BEGIN { print $1 }"; }
 # One run of orvlog.exe with the given arguments and output: "<wall seconds>
-# <processor seconds>", the latter the user and system time of the process
-# (a busy machine stretches the wall time far more than the processor time).
+# <processor seconds> <peak resident KiB>", the processor time the user and
+# system time of the process (a busy machine stretches the wall time far
+# more than the processor time).
 timed() {
     target=$1
     shift
-    if ! /usr/bin/time -f '%e %U %S' -o "$out/time.txt" wine orvlog.exe "$@" > "$target"; then
+    if ! /usr/bin/time -f '%e %U %S %M' -o "$out/time.txt" wine orvlog.exe "$@" > "$target"; then
         echo "$0: orvlog.exe $* failed" >&2
         exit 1
     fi
-    awk '{ printf "%s %.3f", $1, $2 + $3 }' "$out/time.txt"
+    awk '{ printf "%s %.3f %s", $1, $2 + $3, $4 }' "$out/time.txt"
 }
 url=/BENCH/EVENTLOGS/Main
 : > "$out/turns.txt"
@@ -81,22 +82,25 @@ while [ "$turn" -le "$turns" ]; do
     # The listing of the turn: its list less its count, in wall and in
     # processor time.
     set -- $count $file $null
-    listFile=$(calc 'a - b' "$3" "$1")
-    listNull=$(calc 'a - b' "$5" "$1")
-    cpuFile=$(calc 'a - b' "$4" "$2")
-    cpuNull=$(calc 'a - b' "$6" "$2")
-    printf '  turn %d: component %.3f s; count %.3f s (processor %.3f s), list to a file %.3f s (%.3f), to /dev/null %.3f s (%.3f)\n' \
-        "$turn" "$component" "$1" "$2" "$3" "$4" "$5" "$6"
-    echo "$component $listFile $listNull $cpuFile $cpuNull" >> "$out/turns.txt"
+    listFile=$(calc 'a - b' "$4" "$1")
+    listNull=$(calc 'a - b' "$7" "$1")
+    cpuFile=$(calc 'a - b' "$5" "$2")
+    cpuNull=$(calc 'a - b' "$8" "$2")
+    # What the listing adds to the process's peak memory, in MiB.
+    memory=$(calc 'a / 1024 - b / 1024' "$6" "$3")
+    printf '  turn %d: component %.3f s; count %.3f s (processor %.3f s), list to a file %.3f s (%.3f), to /dev/null %.3f s (%.3f); listing peak +%.1f MiB\n' \
+        "$turn" "$component" "$1" "$2" "$4" "$5" "$7" "$8" "$memory"
+    echo "$component $listFile $listNull $cpuFile $cpuNull $memory" >> "$out/turns.txt"
     turn=$((turn + 1))
 done
 
 # min / median / max of an expression over the turns (c: the component's
 # seconds, f and n: the listing to a file and to /dev/null in wall time, pf
-# and pn the same in processor time).
+# and pn the same in processor time, m what the listing to a file adds to
+# the process's peak memory, MiB).
 spread() {
     awk -v events="$events" "
-        { c = \$1; f = \$2; n = \$3; pf = \$4; pn = \$5; v[k++] = $1 }
+        { c = \$1; f = \$2; n = \$3; pf = \$4; pn = \$5; m = \$6; v[k++] = $1 }
         END {
             for (i = 0; i < k; ++i) for (j = i + 1; j < k; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
             printf \"%.3f %.3f %.3f\", v[0], v[int(k / 2)], v[k - 1]
@@ -113,6 +117,7 @@ printf '  %-52s %s\n' "orvlog to /dev/null, us per event (processor)" "$(spread 
 printf '  %-52s %s\n' "orvlog to a file / component, share of rate (processor)" "$(spread '(pf > 0 ? c / pf : 0)')"
 printf '  %-52s %s\n' "orvlog to /dev/null / component (processor)" "$(spread '(pn > 0 ? c / pn : 0)')"
 printf '  %-52s %s\n' "/dev/null less file, s (processor)" "$(spread 'pn - pf')"
+printf '  %-52s %s\n' "the listing's peak memory over the count's, MiB" "$(spread 'm')"
 
 status=0
 target() {
