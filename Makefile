@@ -24,7 +24,8 @@
 #                        (not part of `make test`: it takes minutes)
 #   make bench           preset native-bench: every benchmark of the hot paths
 #                        beside its floor with the ratios and the targets met
-#                        or not, then the peak heap of an unpacking;
+#                        or not, then the peak heap of an unpacking; fails
+#                        when a target is missed;
 #                        BENCH_ARGS go to orv_bench (--repetitions=<n>,
 #                        --min-seconds=<s>, Google Benchmark's own flags)
 #   make sdk             the SDK of each Windows build, win32 and win64:
@@ -33,16 +34,22 @@
 #                        manifests, docs)
 #   make bench-wine      the end-to-end figure under Wine: 100,000 events from
 #                        the registered simulator through the registered
-#                        component, in a private prefix (build/bench-wine)
+#                        component, in a private prefix (build/bench-wine);
+#                        BENCH_BASELINE=<bin folder of another win32 build>
+#                        sets this build's DLLs beside that one's, taking
+#                        turns (BENCH_TURNS_BASELINE, default 3); fails when
+#                        a target is missed
 #   make bench-wine-sse2 the same figure of the win32 build with SSE2 (the
 #                        product) and of one without it (build/win32-x87,
 #                        ORV_X86_SSE2=OFF), taking turns in one run;
 #                        BENCH_EVENTS (default 100000), BENCH_TURNS (runs
 #                        of each build, default 2)
-#   make bench-wine-orvlog orvlog.exe listing BENCH_EVENTS events as JSON to
+#   make bench-wine-orvlog orvlog.exe listing the simulator's log as JSON to
 #                        a file and to /dev/null under Wine, beside the
-#                        component's end-to-end figure of the same run;
-#                        BENCH_TURNS_ORVLOG turns (default 15), the best counts
+#                        component reading the same log in place, turn by
+#                        turn; BENCH_ORVLOG_EVENTS (default 100000 1000000),
+#                        BENCH_TURNS_ORVLOG turns (default 5); fails when a
+#                        target is missed
 #   make bench-wine-surrogate a 64-bit client reading BENCH_EVENTS events
 #                        through the DLL surrogate (win32's DLLs) beside
 #                        win64's DLLs in-process, in build/bench-surrogate
@@ -164,37 +171,45 @@ valgrind: $(PRESET_PREREQ)
 	@sh tests/reliability/run-valgrind.sh $(VALGRIND_BUILD)/bin
 
 # ---------------------------------------------------------------------------
-# Benchmarks. Not part of `make test`: the figures depend on the machine,
-# and a target that is not met is reported, never a failure. Run them on a
-# quiet machine; orv_bench pins nothing itself.
+# Benchmarks. Not part of `make test`: the figures depend on the machine.
+# Each prints every target with its figure, and the target fails when one
+# is missed (after all of its figures are printed). Run them on a quiet
+# machine; orv_bench pins nothing itself.
 BENCH_ARGS ?=
 
 bench: $(PRESET_PREREQ)
 	@$(CMAKE) --preset native-bench >/dev/null
 	@$(CMAKE) --build --preset native-bench --parallel $(JOBS)
-	@$(BUILD_DIR)/native-bench/bin/orv_bench $(BENCH_ARGS)
-	@echo
-	@$(BUILD_DIR)/native-bench/bin/orv_bench_heap
+	@status=0; \
+	$(BUILD_DIR)/native-bench/bin/orv_bench $(BENCH_ARGS) || status=1; \
+	echo; \
+	$(BUILD_DIR)/native-bench/bin/orv_bench_heap || status=1; \
+	exit $$status
 
 bench-wine: $(PRESET_PREREQ)
 	@$(CMAKE) --preset win32 >/dev/null
 	@$(CMAKE) --build --preset win32 --parallel $(JOBS) \
 	    --target OrvEventLog OrvControllerSim orv_bench_wine
 	@sh bench/run-bench-wine.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
-	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix"
+	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $(BENCH_EVENTS) "$(BENCH_BASELINE)" \
+	    $(or $(BENCH_TURNS_BASELINE),3)
 
 X87_BUILD    := $(BUILD_DIR)/win32-x87
 WINE_TARGETS := OrvEventLog OrvControllerSim orv_bench_wine
 BENCH_EVENTS ?= 100000
 BENCH_TURNS  ?= 2
 
-# orvlog listing 100,000 events as JSON to a file and to /dev/null under
-# Wine, beside the component's end-to-end figure of the same run.
+# orvlog listing the simulator's log as JSON to a file and to /dev/null
+# under Wine, beside the component reading the same log in place, turn by
+# turn, at each size of BENCH_ORVLOG_EVENTS.
+BENCH_ORVLOG_EVENTS ?= 100000 1000000
 bench-wine-orvlog: $(PRESET_PREREQ)
 	@$(CMAKE) --preset win32 >/dev/null
 	@$(CMAKE) --build --preset win32 --parallel $(JOBS) --target $(WINE_TARGETS) orvlog
-	@sh bench/run-bench-wine-orvlog.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
-	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $(BENCH_EVENTS) $(or $(BENCH_TURNS_ORVLOG),15)
+	@status=0; for events in $(BENCH_ORVLOG_EVENTS); do \
+	  sh bench/run-bench-wine-orvlog.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
+	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $$events $(or $(BENCH_TURNS_ORVLOG),5) || status=1; \
+	done; exit $$status
 
 bench-wine-sse2: $(PRESET_PREREQ)
 	@$(CMAKE) --preset win32 >/dev/null

@@ -3,11 +3,13 @@
 #include "bench/BenchFloors.h"
 #include "bench/BenchImmediateHelper.h"
 #include "bench/BenchInputs.h"
+#include "enum/OrvElogArgumentKind.h"
 #include "tests/reference/OrvReferenceParser.h"
 #include "framework/CComObject.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cwchar>
 #include <vector>
 
 namespace orvbench {
@@ -25,14 +27,66 @@ std::size_t Records(const benchmark::State& state) {
     return static_cast<std::size_t>(state.range(0));
 }
 
+// Whether the records of a and b hold the same fields and arguments (strings
+// by their characters): what every benchmark checks of its result once,
+// before the loop; inside it, the counts and results of every call.
+bool SameRecords(const OrvElogMsg* a, const OrvElogMsg* b, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const OrvElogMsg& x = a[i];
+        const OrvElogMsg& y = b[i];
+        if (x.type != y.type || x.id != y.id || x.number != y.number ||
+            x.sequenceNumber != y.sequenceNumber ||
+            x.eventTime.dwLowDateTime != y.eventTime.dwLowDateTime ||
+            x.eventTime.dwHighDateTime != y.eventTime.dwHighDateTime || x.noArgs != y.noArgs) {
+            return false;
+        }
+        for (ULONG n = 0; n < x.noArgs; ++n) {
+            const OrvElogArgument& u = x.arguments[n];
+            const OrvElogArgument& v = y.arguments[n];
+            if (u.msgDef != v.msgDef) return false;
+            if (OrvArgumentKind(u) == ElogStr) {
+                const UINT length = SysStringLen(u.theArg.argStr);
+                if (length != SysStringLen(v.theArg.argStr) ||
+                    std::wmemcmp(u.theArg.argStr, v.theArg.argStr, length) != 0) {
+                    return false;
+                }
+            } else if (u.theArg.argLong != v.theArg.argLong) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The records an enumerator holds, through IOrvEnumInternal.
+bool HoldsRecordsOf(IEnumEvents* enumerator, const BenchInput& in) {
+    OrvComPtr<IOrvEnumInternal> internal;
+    if (FAILED(enumerator->QueryInterface(IID_IOrvEnumInternal, internal.put_void()))) return false;
+    ULONG count = 0;
+    OrvElogMsg* records = nullptr;
+    return internal->GetElems(&count, &records) == S_OK && count == in.records &&
+           SameRecords(records, in.held, in.records);
+}
+
 // UnpackEnumEvents on the reply, then the release of its enumerator, which
 // frees every record.
 void UnpackEnumEvents(benchmark::State& state) {
     BenchInput& in = InputFor(Records(state));
+    {
+        OrvRetrievalParams params = {};
+        OrvComPtr<IEnumEvents> enumerator;
+        if (in.accessor->UnpackEnumEvents(in.reply.get(), &params, enumerator.put()) != S_OK ||
+            !HoldsRecordsOf(enumerator.get(), in)) {
+            state.SkipWithError("UnpackEnumEvents gave other records");
+            return;
+        }
+    }
     for (auto _ : state) {
         OrvRetrievalParams params = {};
         IEnumEvents* enumerator = nullptr;
-        if (in.accessor->UnpackEnumEvents(in.reply.get(), &params, &enumerator) != S_OK) {
+        if (in.accessor->UnpackEnumEvents(in.reply.get(), &params, &enumerator) != S_OK ||
+            params.noOfElts != static_cast<LONG>(in.records) || params.bLast != 1 ||
+            params.mark != in.lastSequenceNumber) {
             state.SkipWithError("UnpackEnumEvents failed");
             break;
         }
@@ -56,10 +110,14 @@ void UnpackStraightforward(benchmark::State& state) {
     PerRecord(state, in.records);
 }
 
-void UnpackEnumEventsFloor(benchmark::State& state) {
+template <std::size_t (*Unpack)(BSTR, const ReplyLayout&)>
+void UnpackFloorOf(benchmark::State& state) {
     BenchInput& in = InputFor(Records(state));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(UnpackFloor(in.reply.get()->bstrVal, in.layout));
+        if (Unpack(in.reply.get()->bstrVal, in.layout) != in.records) {
+            state.SkipWithError("the floor found another number of records");
+            break;
+        }
     }
     PerRecord(state, in.records);
 }
@@ -69,6 +127,19 @@ void UnpackEnumEventsFloor(benchmark::State& state) {
 void RemNext(benchmark::State& state) {
     BenchInput& in = InputFor(Records(state));
     std::vector<OrvElogMsg> copies(in.records);
+    {
+        in.enumerator->Reset();
+        ULONG fetched = 0;
+        const HRESULT hr =
+            in.enumerator->RemNext(static_cast<ULONG>(in.records), copies.data(), &fetched);
+        const bool same = hr == S_OK && fetched == in.records &&
+                          SameRecords(copies.data(), in.held, in.records);
+        if (SUCCEEDED(hr)) FreeCopies(copies.data(), fetched);
+        if (!same) {
+            state.SkipWithError("RemNext gave other records");
+            return;
+        }
+    }
     for (auto _ : state) {
         in.enumerator->Reset();
         ULONG fetched = 0;
@@ -96,13 +167,29 @@ void RemNextFloor(benchmark::State& state) {
 // Clone of the enumerator (a deep copy of every record) and its release.
 void Clone(benchmark::State& state) {
     BenchInput& in = InputFor(Records(state));
+    {
+        OrvComPtr<IEnumEvents> clone;
+        if (in.enumerator->Clone(clone.put()) != S_OK || !HoldsRecordsOf(clone.get(), in)) {
+            state.SkipWithError("Clone gave other records");
+            return;
+        }
+    }
+    const auto records = static_cast<ULONG>(in.records);
     for (auto _ : state) {
         IEnumEvents* clone = nullptr;
         if (in.enumerator->Clone(&clone) != S_OK) {
             state.SkipWithError("Clone failed");
             break;
         }
+        // Exactly the source's number of records: all of them can be
+        // skipped, and then not one more.
+        const bool whole = clone->Reset() == S_OK && clone->Skip(records) == S_OK &&
+                           clone->Skip(1) == S_FALSE;
         clone->Release();
+        if (!whole) {
+            state.SkipWithError("Clone holds another number of records");
+            break;
+        }
     }
     PerRecord(state, in.records);
 }
@@ -122,15 +209,23 @@ void GetElems(benchmark::State& state) {
     for (auto _ : state) {
         ULONG count = 0;
         OrvElogMsg* records = nullptr;
-        in.internal->GetElems(&count, &records);
-        benchmark::DoNotOptimize(ReadFloor(records, count));
+        if (in.internal->GetElems(&count, &records) != S_OK || count != in.records ||
+            ReadFloor(records, count) != in.readSum) {
+            state.SkipWithError("GetElems lent other records");
+            break;
+        }
     }
     PerRecord(state, in.records);
 }
 
 void GetElemsFloor(benchmark::State& state) {
     BenchInput& in = InputFor(Records(state));
-    for (auto _ : state) benchmark::DoNotOptimize(ReadFloor(in.held, in.records));
+    for (auto _ : state) {
+        if (ReadFloor(in.held, in.records) != in.readSum) {
+            state.SkipWithError("the floor read other records");
+            break;
+        }
+    }
     PerRecord(state, in.records);
 }
 
@@ -159,7 +254,12 @@ void GetNumberOfEvents(benchmark::State& state) {
 }
 
 void GetNumberOfEventsFloor(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(CountRequestFloor());
+    for (auto _ : state) {
+        if (CountRequestFloor() != 42) {
+            state.SkipWithError("the floor read another number");
+            break;
+        }
+    }
     PerRecord(state, 1);
 }
 
@@ -169,7 +269,7 @@ struct Registration {
 };
 
 const Registration kRegistrations[] = {
-    {UnpackEnumEventsFloor, UnpackEnumEvents},
+    {UnpackFloorOf<UnpackFloor>, UnpackEnumEvents},
     {RemNextFloor, RemNext},
     {CloneFloor, Clone},
     {GetElemsFloor, GetElems},
@@ -186,19 +286,26 @@ const std::vector<std::size_t>& ReplySizes() {
 const std::vector<BenchPair>& BenchPairs() {
     static const std::vector<BenchPair> pairs = {
         {"UnpackEnumEvents", "UnpackEnumEvents_floor",
-         "one pass finding every tab; record array, argument blocks, string BSTRs; their frees",
-         true},
+         "record by record: its tab, its arguments and strings into the batch's one block; "
+         "record array; the two frees",
+         true, {}},
         {"RemNext", "RemNext_floor",
-         "per copy: argument block, its bytes, string BSTRs; the caller's frees", true},
-        {"Clone", "Clone_floor", "one array, then as RemNext_floor; the frees", true},
-        {"GetElems", "GetElems_floor", "every field and argument read from the array", true},
+         "per copy: argument block, its bytes, string BSTRs of known length; the caller's frees",
+         true, {{0, 1.5}}},
+        // At 10 records the making of the enumerator object, which the
+        // floor has not, is a fifth of a clone: held at the batch sizes.
+        {"Clone", "Clone_floor", "one array, then as RemNext_floor; the frees", true,
+         {{1000, 1.5}, {100000, 1.5}}},
+        {"GetElems", "GetElems_floor", "every field and argument read from the array", true,
+         {{0, 1.2}}},
         {"GetNumberOfEvents", "GetNumberOfEvents_floor",
-         "three request BSTRs, the reply BSTR and its number; their frees", false},
+         "three request BSTRs, the reply BSTR and its number; their frees", false, {{0, 1.5}}},
     };
     return pairs;
 }
 
 const char kStraightforwardName[] = "UnpackEnumEvents_straightforward";
+const char kBlockwiseName[] = "UnpackEnumEvents_blockwise";
 
 void RegisterBenchCases(int repetitions, double minSeconds) {
     const std::vector<BenchPair>& pairs = BenchPairs();
@@ -222,6 +329,7 @@ void RegisterBenchCases(int repetitions, double minSeconds) {
     }
     for (std::size_t n : ReplySizes()) {
         configure(benchmark::RegisterBenchmark(kStraightforwardName, UnpackStraightforward), n);
+        configure(benchmark::RegisterBenchmark(kBlockwiseName, UnpackFloorOf<UnpackBlockwise>), n);
     }
 }
 

@@ -11,6 +11,20 @@ namespace orvbench {
 // The reply sizes, in records.
 const std::vector<std::size_t>& ReplySizes();
 
+// The realistic batch: the size the figures are headed by.
+constexpr std::size_t kHeadlineRecords = 1000;
+
+// No benchmark may come out under this share of its floor's time: a floor
+// is the least work, so a lower ratio says that the floor does too much.
+constexpr double kLeastRatio = 0.9;
+
+// A target on a benchmark's ratio to its floor: at most `most`, at the reply
+// size `records` (0: at every size).
+struct RatioLimit {
+    std::size_t records;
+    double most;
+};
+
 // One benchmark and its floor: family names as they appear in the output
 // ("<name>/<records>").
 struct BenchPair {
@@ -18,11 +32,14 @@ struct BenchPair {
     std::string floorName;
     std::string floorText;  // what the floor does, for the summary
     bool perRecord;         // false: one call, whatever the size
+    std::vector<RatioLimit> limits;
 };
 const std::vector<BenchPair>& BenchPairs();
 
-// The straightforward walk and parser, measured for comparison only.
+// Measured for comparison only: the straightforward walk and parser, and
+// the unpacking floor with a block for every argument array and string.
 extern const char kStraightforwardName[];
+extern const char kBlockwiseName[];
 
 // Registers every pair for every size with Google Benchmark, then the
 // straightforward walk; repetitions and minimum time per repetition as

@@ -6,22 +6,38 @@
 #include "eventlog/OrvWideText.h"
 #include "OrvHolders.h"
 
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <string>
 
 namespace orvbench {
 
+namespace {
+
+// A string in one block: its length in 32 bits, its characters and a NUL,
+// to a multiple of 4 bytes.
+std::size_t StoredStringBytes(std::size_t chars) {
+    return (sizeof(std::uint32_t) + (chars + 1) * sizeof(OLECHAR) + 3) / 4 * 4;
+}
+
+}  // namespace
+
 ReplyLayout LayoutOf(BSTR reply, const OrvElogMsg* records, std::size_t count) {
     ReplyLayout layout;
     const std::wstring text(reply, SysStringLen(reply));
     std::size_t start = text.find(L'\t') + 1;  // the first record text
+    layout.firstRecord = start;
+    layout.records.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t end = text.find(L'\t', start);
         const OrvElogMsg& r = records[i];
         ReplyLayout::Record record;
         record.noArgs = r.noArgs;
         record.hasBlock = r.arguments != nullptr;
+        if (record.hasBlock) layout.arguments += r.noArgs;
         // The values stand in the list in argument order, each in quotation
         // marks.
         std::size_t at = text.find(L"-params", start);
@@ -30,7 +46,9 @@ ReplyLayout LayoutOf(BSTR reply, const OrvElogMsg* records, std::size_t count) {
             const BSTR value = r.arguments[a].theArg.argStr;
             const std::wstring quoted = L"\"" + std::wstring(value, SysStringLen(value)) + L"\"";
             at = text.find(quoted, at);
-            record.strings.push_back({at + 1, SysStringLen(value)});
+            layout.strings.push_back({at + 1, SysStringLen(value)});
+            layout.stringBytes += StoredStringBytes(SysStringLen(value));
+            ++record.strings;
             at += quoted.size() - 1;  // the closing mark may open nothing else
         }
         layout.records.push_back(record);
@@ -40,30 +58,69 @@ ReplyLayout LayoutOf(BSTR reply, const OrvElogMsg* records, std::size_t count) {
 }
 
 std::size_t UnpackFloor(BSTR reply, const ReplyLayout& layout) {
-    // The pass over the reply: every tab, with the C library's fastest
-    // search for one wide character.
-    const OLECHAR* p = reply;
+    const std::size_t count = layout.records.size();
+    OrvElogMsg* records = OrvAllocateRecords(count + 1);
+    auto* block = static_cast<unsigned char*>(
+        CoTaskMemAlloc(layout.arguments * sizeof(OrvElogArgument) + layout.stringBytes + 1));
+    auto* nextArguments = reinterpret_cast<OrvElogArgument*>(block);
+    unsigned char* nextString = block + layout.arguments * sizeof(OrvElogArgument);
+    const OLECHAR* p = reply + layout.firstRecord;
     const OLECHAR* const end = reply + SysStringLen(reply);
+    const ReplyLayout::StringSpan* span = layout.strings.data();
     std::size_t tabs = 0;
-    while (p < end) {
+    for (std::size_t i = 0; i < count; ++i) {
         const OLECHAR* tab = std::wmemchr(p, L'\t', static_cast<std::size_t>(end - p));
         if (!tab) break;
         ++tabs;
         p = tab + 1;
+        const ReplyLayout::Record& r = layout.records[i];
+        if (!r.hasBlock) continue;
+        OrvElogArgument* arguments = nextArguments;
+        nextArguments += r.noArgs;
+        ULONG a = 0;
+        for (ULONG s = 0; s < r.strings; ++s, ++span) {
+            const auto bytes = static_cast<std::uint32_t>(span->length * sizeof(OLECHAR));
+            std::memcpy(nextString, &bytes, sizeof bytes);
+            auto* text = reinterpret_cast<OLECHAR*>(nextString + sizeof bytes);
+            std::memcpy(text, reply + span->offset, bytes);
+            text[span->length] = 0;
+            nextString += StoredStringBytes(span->length);
+            OrvSetArgumentKind(arguments[a], ElogStr);
+            arguments[a++].theArg.argStr = text;
+        }
+        for (; a < r.noArgs; ++a) OrvSetArgumentKind(arguments[a], ElogLong);
+        records[i].noArgs = r.noArgs;
+        records[i].arguments = arguments;
     }
+    benchmark::ClobberMemory();
+    CoTaskMemFree(block);
+    OrvFreeRecords(records);
+    return tabs;
+}
 
+std::size_t UnpackBlockwise(BSTR reply, const ReplyLayout& layout) {
     const std::size_t count = layout.records.size();
     OrvElogMsg* records = OrvAllocateRecords(count + 1);
+    const OLECHAR* p = reply + layout.firstRecord;
+    const OLECHAR* const end = reply + SysStringLen(reply);
+    const ReplyLayout::StringSpan* span = layout.strings.data();
+    std::size_t tabs = 0;
+    // Record by record: its tab (the C library's fastest search for one wide
+    // character), then what it needs.
     for (std::size_t i = 0; i < count; ++i) {
+        const OLECHAR* tab = std::wmemchr(p, L'\t', static_cast<std::size_t>(end - p));
+        if (!tab) break;
+        ++tabs;
+        p = tab + 1;
         const ReplyLayout::Record& r = layout.records[i];
         if (!r.hasBlock) continue;
         auto* arguments =
             static_cast<OrvElogArgument*>(CoTaskMemAlloc(r.noArgs * sizeof(OrvElogArgument)));
         ULONG a = 0;
-        for (const ReplyLayout::StringSpan& s : r.strings) {
+        for (ULONG s = 0; s < r.strings; ++s, ++span) {
             OrvSetArgumentKind(arguments[a], ElogStr);
             arguments[a++].theArg.argStr =
-                SysAllocStringLen(reply + s.offset, static_cast<UINT>(s.length));
+                SysAllocStringLen(reply + span->offset, static_cast<UINT>(span->length));
         }
         for (; a < r.noArgs; ++a) OrvSetArgumentKind(arguments[a], ElogLong);
         records[i].noArgs = r.noArgs;
@@ -85,7 +142,8 @@ void CopyRecord(const OrvElogMsg& from, OrvElogMsg& to) {
     if (bytes) std::memcpy(to.arguments, from.arguments, bytes);
     for (ULONG a = 0; a < from.noArgs; ++a) {
         if (OrvArgumentKind(from.arguments[a]) == ElogStr) {
-            to.arguments[a].theArg.argStr = SysAllocString(from.arguments[a].theArg.argStr);
+            const BSTR source = from.arguments[a].theArg.argStr;
+            to.arguments[a].theArg.argStr = SysAllocStringLen(source, SysStringLen(source));
         }
     }
 }

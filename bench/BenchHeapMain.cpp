@@ -2,9 +2,11 @@
 // memory that the records it makes occupy, for replies of 10, 1,000 and
 // 100,000 records. The records' memory is what the call leaves allocated
 // once the enumerator object itself is taken off: the record array, the
-// argument blocks and the string BSTRs, as the heap holds them. A copy of
-// the whole reply, or an allocation per character, would show as a peak
-// well above it.
+// argument blocks and the strings, as the heap holds them. The peak is held
+// to it less the enumerator object too, whose fixed size says nothing of
+// the records (in a reply of 10 it is a tenth of them). A copy of the whole
+// reply, or an allocation per character, would show as a peak well above
+// it.
 #include "bench/BenchHeapCounter.h"
 #include "bench/BenchReplies.h"
 #include "enum/OrvElogArgumentKind.h"
@@ -95,20 +97,22 @@ int main() {
             const orvbench::heap::Figures after = orvbench::heap::StopCounting();
 
             const long long own = during.live - enumeratorBytes;
-            const double ratio = static_cast<double>(during.peak) / static_cast<double>(own);
-            const bool met = ratio <= kTarget;
+            const double ratio =
+                static_cast<double>(during.peak - enumeratorBytes) / static_cast<double>(own);
+            // Whatever the call made must be gone with the enumerator.
+            const bool met = ratio <= kTarget && after.live == 0;
             if (!met) ++notMet;
             std::printf("  %9zu %12zu %12llu %12lld %12lld %12lld %7.3f  at most %.1f: %s\n", n,
                         text.size() * sizeof(OLECHAR), payload, own, during.peak, after.live,
                         ratio, kTarget, met ? "met" : "NOT MET");
         }
         std::printf("  (records: the heap the call leaves allocated, less the enumerator object of "
-                    "%lld bytes;\n   payload: the bytes the records ask for, without the "
+                    "%lld bytes;\n   ratio: the peak less the enumerator object, over the records;\n   payload: the bytes the records ask for, without the "
                     "allocator's overhead;\n   left after: the heap still allocated once the "
                     "enumerator is released)\n",
                     enumeratorBytes);
     }
     std::printf("\n%s\n", notMet == 0 ? "Peak heap target met." : "Peak heap target NOT met.");
     CoUninitialize();
-    return 0;
+    return notMet == 0 ? 0 : 1;
 }

@@ -53,6 +53,9 @@ BenchInput& InputFor(std::size_t n) {
     input->internal->GetElems(&held, &records);
     if (held != n) Fail("the enumerator holds another number of records", n);
     input->held = records;
+    input->lastSequenceNumber = params.mark;
+    if (n > 0 && params.mark != records[n - 1].sequenceNumber) Fail("the mark is not the last", n);
+    input->readSum = ReadFloor(records, n);
     input->layout = LayoutOf(reply->bstrVal, records, n);
     slot = std::move(input);
     return *slot;

@@ -19,6 +19,8 @@ struct BenchInput {
     OrvComPtr<IEnumEvents> enumerator;  // the reply unpacked once
     OrvComPtr<IOrvEnumInternal> internal;
     const OrvElogMsg* held = nullptr;  // the enumerator's records, in place
+    ULONG lastSequenceNumber = 0;       // the mark an unpacking of the reply sets
+    unsigned long long readSum = 0;     // ReadFloor of the held records
     ReplyLayout layout;
 };
 

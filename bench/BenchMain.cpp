@@ -1,6 +1,6 @@
 // orv_bench: the hot paths of the component beside their floors, in one
-// run, with the summary of ratios and targets. Always exits 0 when the
-// benchmarks ran: a target not met is reported, not a build failure.
+// run, with the summary of ratios and targets. Exits 1 when a target is not
+// met (a benchmark whose check failed has no figure and misses its targets).
 //
 //   orv_bench [--repetitions=<n>] [--min-seconds=<s>] [Google Benchmark flags]
 #include "bench/BenchCases.h"
@@ -71,5 +71,5 @@ int main(int argc, char** argv) {
 
     orvbench::ReleaseInputs();
     CoUninitialize();
-    return 0;
+    return notMet == 0 ? 0 : 1;
 }

@@ -9,7 +9,14 @@
 // imports of the component and of this client timed call by call: the share
 // of the platform's heap in the accessor's part.
 //
-//   orv_bench_wine [events]      (default 100000; both servers registered)
+// With --in-place it reads instead the log that the simulator makes from its
+// settings (ORVSIM_HISTORY events of its history series, as orvlog's log),
+// through the path orvlog takes in the component's process: FIFO batches of
+// 1,000 read where they stand through IOrvEnumInternal::GetElems, every
+// field and argument looked at; no copies.
+//
+//   orv_bench_wine [events]             (default 100000; both servers registered)
+//   orv_bench_wine --in-place [events]
 #include "bench/BenchPlatformHeapTimer.h"
 #include "bench/BenchReplies.h"
 #include "connection/OrvReplyRecord.h"
@@ -21,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,7 +104,18 @@ HRESULT FillLog(IOrvSimControl* control, BSTR url, ULONG events) {
 struct Round {
     double whole = 0, simulator = 0, accessor = 0;
     ULONG events = 0;
+    ULONG strings = 0;  // string arguments among the events
 };
+
+// Whether a batch read after mark holds the events that follow it without a
+// gap; the first batch (mark 0) starts at the oldest event, whichever it is.
+bool FollowsMark(const std::vector<OrvElogMsg>& copies, ULONG fetched, ULONG mark) {
+    const ULONG first = mark == 0 && fetched > 0 ? copies[0].sequenceNumber : mark + 1;
+    for (ULONG i = 0; i < fetched; ++i) {
+        if (copies[i].sequenceNumber != first + i) return false;
+    }
+    return true;
+}
 
 // One read of the whole log through the accessor; the marks of the batches
 // are kept for the split.
@@ -113,15 +132,19 @@ HRESULT ReadThroughAccessor(IOrvEventLog* log, ULONG events, std::vector<ULONG>*
         HRESULT hr = log->GetEnumEvents2(nullptr, EventLogRetrievalMode_FIFO, &params,
                                          enumerator.put());
         if (FAILED(hr)) return hr;
+        const ULONG mark = marks->back();
         ULONG fetched = 0;
         hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
         if (FAILED(hr)) return hr;
+        const bool whole =
+            fetched == static_cast<ULONG>(params.noOfElts) && FollowsMark(copies, fetched, mark);
         FreeCopies(copies, fetched);
+        if (!whole) return E_UNEXPECTED;
         round->events += fetched;
         if (fetched == 0 || params.bLast) break;
     }
     round->whole = Seconds(start, Now());
-    return S_OK;
+    return round->events == events ? S_OK : E_UNEXPECTED;
 }
 
 // The same requests straight to the simulator's helper, each reply then
@@ -135,6 +158,7 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
     OrvBstr verb = OrvBstr::Copy(L"GET");
     OrvBstr item = OrvBstr::Copy(L"Log");
     std::vector<OrvElogMsg> copies(kBatch);
+    ULONG read = 0;
     for (ULONG mark : marks) {
         OLECHAR text[80];
         if (orv::FormatBounded(text, 80, L"-GTSeqNo %lu -MaxNoMess %ld -Mode FIFO", mark,
@@ -156,7 +180,19 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
             if (SUCCEEDED(hr)) {
                 ULONG fetched = 0;
                 hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
-                if (SUCCEEDED(hr)) FreeCopies(copies, fetched);
+                if (SUCCEEDED(hr)) {
+                    if (fetched == 0 || fetched != static_cast<ULONG>(params.noOfElts) ||
+                        !FollowsMark(copies, fetched, mark)) {
+                        hr = E_UNEXPECTED;
+                    }
+                    for (ULONG i = 0; i < fetched; ++i) {
+                        for (ULONG a = 0; copies[i].arguments && a < copies[i].noArgs; ++a) {
+                            if (copies[i].arguments[a].msgDef == ElogStr) ++round->strings;
+                        }
+                    }
+                    FreeCopies(copies, fetched);
+                    read += fetched;
+                }
             }
             enumerator.reset();
             round->accessor += Seconds(answered, Now());
@@ -164,7 +200,8 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
         if (heap) orvbench::platform_heap::AddSpan(heap, before, orvbench::platform_heap::Now());
         if (FAILED(hr)) return hr;
     }
-    return S_OK;
+    // The same events as the whole read: every batch of the marks, whole.
+    return read == round->events ? S_OK : E_UNEXPECTED;
 }
 
 // The share of the platform's heap in the accessor's part: the two parts
@@ -172,8 +209,20 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
 // this client (its frees of the copies) timed call by call. The round of
 // the median share is reported; beside it the accessor's part as measured
 // without the timing, which says what the timing itself costs.
+struct HeapFigures {
+    double callsPerEvent, contractPerEvent, limit, share;
+};
+
+// Heap calls per event in the accessor's part at most this, or what the
+// contract's copies alone take on a log with more string arguments.
+constexpr double kMostHeapCallsPerEvent = 3.0;
+
+// The exit status of a run whose figures are all there but miss a target.
+constexpr int kTargetMissed = 4;
+
 HRESULT ReportHeapShare(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
-                        const std::vector<ULONG>& marks, double untimedAccessor, ULONG read) {
+                        const std::vector<ULONG>& marks, double untimedAccessor, ULONG read,
+                        ULONG strings, HeapFigures* figures) {
     namespace heap = orvbench::platform_heap;
     const HMODULE modules[] = {GetModuleHandleW(L"OrvEventLog.dll"), GetModuleHandleW(nullptr)};
     int routed = 0;
@@ -190,6 +239,7 @@ HRESULT ReportHeapShare(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
     HRESULT hr = S_OK;
     for (Timed& timed : rounds) {
         Round round;
+        round.events = read;
         hr = ReadInTwoParts(helper, log, url, marks, &round, &timed.figures);
         if (FAILED(hr)) break;
         timed.accessor = round.accessor;
@@ -238,14 +288,112 @@ HRESULT ReportHeapShare(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
                 100.0 * (median.accessor - median.heap) / median.accessor);
     std::printf("  (time-stamp counter at %.0f MHz; %.1f ticks of its own taken off each call)\n",
                 ticksPerSecond / 1e6, bias);
+
+    // What the contract itself asks of these events: RemNext's copies, one
+    // argument block each and one BSTR per string argument, and the
+    // client's frees of all of them.
+    const double perEvent = static_cast<double>(calls) / read;
+    const double contract = 2.0 * (1.0 + static_cast<double>(strings) / read);
+    const double limit = contract > kMostHeapCallsPerEvent ? contract : kMostHeapCallsPerEvent;
+    std::printf("  %-52s %10.2f calls/event\n",
+                "of them RemNext's copies and their frees (the least)", contract);
+    std::printf("  %-52s %10.2f calls/event\n", "the unpacking and the enumerator",
+                perEvent - contract);
+    *figures = HeapFigures{perEvent, contract, limit, median.heap / median.accessor};
     return S_OK;
+}
+
+// One read of the whole log, each batch read where it stands: every field
+// and argument is looked at (a string by its length and first character),
+// as a client that formats the records must. The events must follow each
+// other without a gap.
+HRESULT ReadInPlace(IOrvEventLog* log, ULONG events, double* seconds,
+                    unsigned long long* looked) {
+    OrvRetrievalParams params = {};
+    ULONG read = 0;
+    ULONG next = 0;
+    *looked = 0;
+    const LARGE_INTEGER start = Now();
+    while (read < events) {
+        params.noOfElts = kBatch;
+        OrvComPtr<IEnumEvents> enumerator;
+        HRESULT hr = log->GetEnumEvents2(nullptr, EventLogRetrievalMode_FIFO, &params,
+                                         enumerator.put());
+        if (FAILED(hr)) return hr;
+        OrvComPtr<IOrvEnumInternal> inPlace;
+        hr = enumerator->QueryInterface(IID_IOrvEnumInternal, inPlace.put_void());
+        if (FAILED(hr)) return hr;
+        ULONG count = 0;
+        OrvElogMsg* records = nullptr;
+        hr = inPlace->GetElems(&count, &records);
+        if (FAILED(hr)) return hr;
+        if (count == 0 || count != static_cast<ULONG>(params.noOfElts)) return E_UNEXPECTED;
+        for (ULONG i = 0; i < count; ++i) {
+            const OrvElogMsg& r = records[i];
+            // The oldest event first, then every one after it.
+            if (read + i > 0 && r.sequenceNumber != next) return E_UNEXPECTED;
+            next = r.sequenceNumber + 1;
+            *looked += static_cast<ULONG>(r.type) + r.id + r.number + r.eventTime.dwLowDateTime +
+                       r.eventTime.dwHighDateTime;
+            for (ULONG a = 0; r.arguments && a < r.noArgs; ++a) {
+                const OrvElogArgument& argument = r.arguments[a];
+                if (argument.msgDef == ElogStr) {
+                    const UINT length = SysStringLen(argument.theArg.argStr);
+                    *looked += length + (length ? argument.theArg.argStr[0] : 0);
+                } else {
+                    *looked += static_cast<ULONG>(argument.theArg.argLong);
+                }
+            }
+        }
+        read += count;
+        if (params.bLast) break;
+    }
+    *seconds = Seconds(start, Now());
+    return read == events ? S_OK : E_UNEXPECTED;
+}
+
+// The figure of --in-place: kRounds reads of the simulator's own log.
+int MeasureInPlace(ULONG events) {
+    OrvBstr url = OrvBstr::Copy(kUrl);
+    OrvComPtr<IOrvEventLog> log;
+    HRESULT hr = CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IOrvEventLog, log.put_void());
+    if (FAILED(hr)) return Fail("CoCreateInstance of the registered OrvEventLog", hr);
+    hr = log->Init(url.get());
+    if (FAILED(hr)) return Fail("Init", hr);
+    std::vector<double> rounds(kRounds);
+    unsigned long long looked = 0;
+    for (double& seconds : rounds) {
+        hr = ReadInPlace(log.get(), events, &seconds, &looked);
+        if (FAILED(hr)) return Fail("reading the simulator's log in place", hr);
+    }
+    std::vector<double> sorted = rounds;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("In place under Wine: %lu events of the simulator's log, FIFO batches of %ld,\n"
+                "GetEnumEvents2 and GetElems, every field read (%llu)\n",
+                static_cast<unsigned long>(events), kBatch, looked);
+    for (double seconds : rounds) std::printf("  round %10.1f ms\n", seconds * 1e3);
+    std::printf("IN_PLACE events=%lu min_ms=%.3f median_ms=%.3f max_ms=%.3f\n",
+                static_cast<unsigned long>(events), sorted.front() * 1e3,
+                sorted[sorted.size() / 2] * 1e3, sorted.back() * 1e3);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool inPlace = argc > 1 && std::strcmp(argv[1], "--in-place") == 0;
+    if (inPlace) {
+        --argc;
+        ++argv;
+    }
     const ULONG events = argc > 1 ? static_cast<ULONG>(std::strtoul(argv[1], nullptr, 10)) : 100000;
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
+    if (inPlace) {
+        const int status = MeasureInPlace(events);
+        CoUninitialize();
+        return status;
+    }
     int status = 0;
     {
         OrvBstr url = OrvBstr::Copy(kUrl);
@@ -279,6 +427,8 @@ int main(int argc, char** argv) {
         std::vector<Round> rounds(kRounds);
         std::vector<ULONG> marks;
         for (Round& round : rounds) {
+            // A read that falls short, skips or repeats an event fails the
+            // run, whichever round it is.
             hr = ReadThroughAccessor(log.get(), events, &marks, &round);
             if (FAILED(hr)) return Fail("reading through the accessor", hr);
             hr = ReadInTwoParts(helper.get(), log.get(), url.get(), marks, &round);
@@ -313,13 +463,20 @@ int main(int argc, char** argv) {
                     100.0 * accessor / whole);
         std::printf("  %-52s %10.1f ms %25s  %5.1f %%\n", "the rest: the request cycle and calls",
                     rest * 1e3, "", 100.0 * rest / whole);
-        hr = ReportHeapShare(helper.get(), log.get(), url.get(), marks, accessor, read);
+        HeapFigures heap = {};
+        hr = ReportHeapShare(helper.get(), log.get(), url.get(), marks, accessor, read,
+                             rounds[0].strings, &heap);
         if (FAILED(hr)) return Fail("timing the heap calls", hr);
-        if (read != events) {
-            std::printf("orv_bench_wine: read %lu events, not %lu\n",
-                        static_cast<unsigned long>(read), static_cast<unsigned long>(events));
-            status = 1;
-        }
+        const bool met = heap.callsPerEvent <= heap.limit;
+        std::printf("Target: heap calls per event in the accessor's part %.2f (at most %.2f: %.1f,\n"
+                    "  or RemNext's copies and their frees where they take more)  %s\n",
+                    heap.callsPerEvent, heap.limit, kMostHeapCallsPerEvent,
+                    met ? "met" : "NOT MET");
+        if (!met) status = kTargetMissed;
+        // One line for the scripts that set this run beside another build's.
+        std::printf("FIGURES whole_ms=%.3f simulator_ms=%.3f accessor_ms=%.3f "
+                    "heap_calls_per_event=%.3f heap_share=%.4f\n",
+                    whole * 1e3, simulator * 1e3, accessor * 1e3, heap.callsPerEvent, heap.share);
     }
     CoUninitialize();
     return status;

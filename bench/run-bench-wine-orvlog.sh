@@ -1,18 +1,31 @@
 #!/bin/sh
-# orvlog's listing speed under Wine beside the component's own end-to-end
-# figure, in one run and one private prefix: registers OrvControllerSim.dll
-# and OrvEventLog.dll, runs orv_bench_wine.exe (the component: 100,000
-# events read in FIFO batches of 1,000), then orvlog.exe listing a log of
-# as many events as JSON to a file and to /dev/null, and stops the prefix's
-# server again, whatever the outcome.
+# orvlog's listing speed under Wine beside the component's figure on the
+# same work, in one run and one private prefix: registers
+# OrvControllerSim.dll and OrvEventLog.dll, then takes turns, each of them:
+#
+#   - the component: orv_bench_wine.exe --in-place, reading the log that the
+#     simulator makes from ORVSIM_HISTORY in FIFO batches of 1,000 through
+#     GetElems in place, timed in its own process (the median of its rounds);
+#   - orvlog.exe count of the same log (Wine's start, the component's, the
+#     making of the log), then list --format json --batch 1000 to a file and
+#     to /dev/null, each a whole process.
+#
+# orvlog reads the same log (the simulator's history series, 1.5 arguments
+# per event) through the same path (in place, batches of 1,000). Its
+# listing is each turn's list less that turn's count: paired differences,
+# whose spread is given, not the best of one kind less the best of another.
+# They are taken in wall time and in the processor time of the process
+# (/usr/bin/time); the targets are judged on the latter, which a busy
+# machine stretches far less (orvlog's figure is then its own work, not its
+# waits; the component's is the wall time of its reading).
+# The server is stopped again at the end, whatever the outcome.
 #
 #   run-bench-wine-orvlog.sh <win32 bin folder> <prefix> [events] [turns]
 #
-# orvlog's log is made in its own process by the simulator's settings
-# (ORVSIM_HISTORY, ORVSIM_CAPACITY). Each turn times whole processes, so a
-# "count" of the same log (Wine's start, the component's, the making of the
-# log) is timed beside each listing; the best count of the turns taken off
-# the best listing is the listing itself. Load only ever slows a turn.
+# Targets: orvlog at least 60 % of the component's rate (medians of the
+# turns' own shares), to a file and to /dev/null; /dev/null no slower than
+# a file (the median of the turns' differences within 5 % of the listing).
+# Exits non-zero when one is missed.
 set -eu
 
 if [ $# -lt 2 ]; then
@@ -22,7 +35,7 @@ fi
 bin=$1
 prefix=$2
 events=${3:-100000}
-turns=${4:-3}
+turns=${4:-5}
 . "$(dirname "$0")/bench-wine-prefix.sh"
 
 orv_bench_require "the win32 preset's targets" "$bin/OrvEventLog.dll" \
@@ -31,30 +44,33 @@ out=$(mktemp -d)
 orv_bench_prefix "$prefix" win32 'rm -rf "$out"'
 orv_bench_register "$bin" regsvr32 OrvControllerSim.dll OrvEventLog.dll
 cd "$bin"
-wine orv_bench_wine.exe "$events" > "$out/component.txt"
-component=$(awk '/whole: GetEnumEvents2/ { print $(NF-1) }' "$out/component.txt")
-sed -n '1,4p' "$out/component.txt"
+export ORVSIM_HISTORY=$events ORVSIM_CAPACITY=$events
 
-now() { date +%s.%N; }
 # awk does the arithmetic: calc EXPRESSION [VALUES...] with a, b, c.
 calc() { awk -v a="${2:-0}" -v b="${3:-0}" -v c="${4:-0}" "BEGIN { print $1 }"; }
-# Seconds of one run of orvlog.exe with the given arguments and output.
+# One run of orvlog.exe with the given arguments and output: "<wall seconds>
+# <processor seconds> <peak resident KiB>", the processor time the user and
+# system time of the process (a busy machine stretches the wall time far
+# more than the processor time).
 timed() {
     target=$1
     shift
-    start=$(now)
-    if ! ORVSIM_HISTORY=$events ORVSIM_CAPACITY=$events wine orvlog.exe "$@" > "$target"; then
+    if ! /usr/bin/time -f '%e %U %S %M' -o "$out/time.txt" wine orvlog.exe "$@" > "$target"; then
         echo "$0: orvlog.exe $* failed" >&2
         exit 1
     fi
-    calc 'a - b' "$(now)" "$start"
+    awk '{ printf "%s %.3f %s", $1, $2 + $3, $4 }' "$out/time.txt"
 }
-
 url=/BENCH/EVENTLOGS/Main
-best() { if [ -z "$1" ] || [ "$(calc 'a < b' "$2" "$1")" = 1 ]; then echo "$2"; else echo "$1"; fi; }
-best_count=; best_file=; best_null=
+: > "$out/turns.txt"
 turn=1
 while [ "$turn" -le "$turns" ]; do
+    if ! wine orv_bench_wine.exe --in-place "$events" > "$out/component.txt"; then
+        cat "$out/component.txt"
+        echo "$0: orv_bench_wine.exe --in-place failed" >&2
+        exit 1
+    fi
+    component=$(awk '/^IN_PLACE/ { split($4, kv, "="); print kv[2] / 1000 }' "$out/component.txt")
     count=$(timed "$out/count.txt" "$url" count)
     file=$(timed "$out/list.json" "$url" list --format json --batch 1000)
     null=$(timed /dev/null "$url" list --format json --batch 1000)
@@ -63,33 +79,55 @@ while [ "$turn" -le "$turns" ]; do
         echo "$0: orvlog listed $lines events of $(cat "$out/count.txt"), not $events" >&2
         exit 1
     fi
-    printf '  turn %d: count %.3f s, list to a file %.3f s, list to /dev/null %.3f s\n' \
-        "$turn" "$count" "$file" "$null"
-    best_count=$(best "$best_count" "$count")
-    best_file=$(best "$best_file" "$file")
-    best_null=$(best "$best_null" "$null")
+    # The listing of the turn: its list less its count, in wall and in
+    # processor time.
+    set -- $count $file $null
+    listFile=$(calc 'a - b' "$4" "$1")
+    listNull=$(calc 'a - b' "$7" "$1")
+    cpuFile=$(calc 'a - b' "$5" "$2")
+    cpuNull=$(calc 'a - b' "$8" "$2")
+    # What the listing adds to the process's peak memory, in MiB.
+    memory=$(calc 'a / 1024 - b / 1024' "$6" "$3")
+    printf '  turn %d: component %.3f s; count %.3f s (processor %.3f s), list to a file %.3f s (%.3f), to /dev/null %.3f s (%.3f); listing peak +%.1f MiB\n' \
+        "$turn" "$component" "$1" "$2" "$4" "$5" "$7" "$8" "$memory"
+    echo "$component $listFile $listNull $cpuFile $cpuNull $memory" >> "$out/turns.txt"
     turn=$((turn + 1))
 done
 
-# The listing itself: the best list less the best count.
-file=$(calc 'a - b' "$best_file" "$best_count")
-null=$(calc 'a - b' "$best_null" "$best_count")
-rate() { calc 'sprintf("%.0f", a / b)' "$events" "$1"; }
-share() { calc 'sprintf("%.1f", 100 * a / b / c)' "$events" "$1" "$component"; }
-echo "orvlog list --format json --batch 1000 under Wine: $events events, best of $turns turns,"
-echo "the best count taken off the best list"
-printf '  %-36s %12.0f events/s\n' "the component end to end (above)" "$component"
-# A listing no longer than the spread of the counts gives no figure: the
-# turns were too few, or the machine too busy, to tell the two apart.
-report() {
-    if [ "$(calc '(a > 0)' "$2")" = 1 ]; then
-        printf '  %-36s %12s events/s  %5s %% of the component  (%.3f s)\n' "$1" \
-            "$(rate "$2")" "$(share "$2")" "$2"
-    else
-        printf '  %-36s no figure: the best listing took no longer than the best count\n' "$1"
-        printf '  %-36s (%.3f s against %.3f s); take more turns (BENCH_TURNS_ORVLOG)\n' "" \
-            "$(calc 'a + b' "$2" "$best_count")" "$best_count"
-    fi
+# min / median / max of an expression over the turns (c: the component's
+# seconds, f and n: the listing to a file and to /dev/null in wall time, pf
+# and pn the same in processor time, m what the listing to a file adds to
+# the process's peak memory, MiB).
+spread() {
+    awk -v events="$events" "
+        { c = \$1; f = \$2; n = \$3; pf = \$4; pn = \$5; m = \$6; v[k++] = $1 }
+        END {
+            for (i = 0; i < k; ++i) for (j = i + 1; j < k; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+            printf \"%.3f %.3f %.3f\", v[0], v[int(k / 2)], v[k - 1]
+        }" "$out/turns.txt"
 }
-report "orvlog to a file" "$file"
-report "orvlog to /dev/null" "$null"
+median() { spread "$1" | cut -d' ' -f2; }
+echo "orvlog list --format json --batch 1000 under Wine beside the component in place: $events events,"
+echo "$turns turns, each listing the turn's list less its count (min / median / max over the turns)"
+printf '  %-52s %s\n' "the component in place, us per event" "$(spread 'c * 1e6 / events')"
+printf '  %-52s %s\n' "orvlog to a file, us per event (wall)" "$(spread 'f * 1e6 / events')"
+printf '  %-52s %s\n' "orvlog to /dev/null, us per event (wall)" "$(spread 'n * 1e6 / events')"
+printf '  %-52s %s\n' "orvlog to a file, us per event (processor)" "$(spread 'pf * 1e6 / events')"
+printf '  %-52s %s\n' "orvlog to /dev/null, us per event (processor)" "$(spread 'pn * 1e6 / events')"
+printf '  %-52s %s\n' "orvlog to a file / component, share of rate (processor)" "$(spread '(pf > 0 ? c / pf : 0)')"
+printf '  %-52s %s\n' "orvlog to /dev/null / component (processor)" "$(spread '(pn > 0 ? c / pn : 0)')"
+printf '  %-52s %s\n' "/dev/null less file, s (processor)" "$(spread 'pn - pf')"
+printf '  %-52s %s\n' "the listing's peak memory over the count's, MiB" "$(spread 'm')"
+
+status=0
+target() {
+    # target TEXT VALUE LIMIT (at least | at most)
+    if [ "$(calc "($4 == 1 ? a >= b : a <= b)" "$2" "$3")" = 1 ]; then verdict=met; else
+        verdict="NOT MET"; status=1; fi
+    printf '  %-58s %7.3f  (%s %.3f)  %s\n' "$1" "$2" "$([ "$4" = 1 ] && echo "at least" || echo "at most")" "$3" "$verdict"
+}
+echo "Targets"
+target "orvlog to a file, share of the component's rate (median)" "$(median '(pf > 0 ? c / pf : 0)')" 0.6 1
+target "orvlog to /dev/null, share of the component's rate (median)" "$(median '(pn > 0 ? c / pn : 0)')" 0.6 1
+target "/dev/null less file, share of the listing (median)" "$(median '(pf > 0 ? (pn - pf) / pf : 1)')" 0.05 0
+exit $status

@@ -5,8 +5,22 @@
 
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
 
 static_assert(sizeof(float) == sizeof(LONG), "argFloat and argLong share 32 bits");
+
+namespace {
+
+// What SysAllocString(source) makes, from the length the string already
+// has: its text up to the first NUL, which a BSTR may hold anywhere.
+BSTR CopyUpToNul(BSTR source) {
+    if (!source) return nullptr;
+    const UINT length = SysStringLen(source);
+    const OLECHAR* nul = std::wmemchr(source, 0, length);
+    return SysAllocStringLen(source, nul ? static_cast<UINT>(nul - source) : length);
+}
+
+}  // namespace
 
 void _OrvCopyOrvElogMsg::init(OrvElogMsg* p) {
     p->noArgs = 0;
@@ -56,7 +70,7 @@ HRESULT _OrvCopyOrvElogMsg::copy(OrvElogMsg* to, const OrvElogMsg* from) {
                 // A null source stays null. A string lost to a failed
                 // allocation would reach the client as an empty text that
                 // it cannot tell from a real one, so the copy fails instead.
-                target.theArg.argStr = SysAllocString(source.theArg.argStr);
+                target.theArg.argStr = CopyUpToNul(source.theArg.argStr);
                 if (!target.theArg.argStr && source.theArg.argStr) {
                     destroy(to);
                     init(to);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "enum/OrvElementArray.h"
+#include "enum/OrvRecordStore.h"
 #include "OrvHolders.h"
 #include "platform/OrvPlatform.h"
 
@@ -56,6 +57,11 @@ public:
         flags_ = mode;
         return S_OK;
     }
+
+    // Takes the block that holds what the owned records point to (their
+    // arguments and strings), after an Init that handed over those records:
+    // they are then freed with the block, not one by one.
+    void AdoptStore(OrvRecordStore&& store) { store_ = static_cast<OrvRecordStore&&>(store); }
 
     HRESULT STDMETHODCALLTYPE RemNext(ULONG cElems, T* prgElems, ULONG* pcFetched) override {
         if (!prgElems || (cElems != 1 && !pcFetched)) return E_POINTER;
@@ -143,9 +149,12 @@ private:
 
     void ReleaseRecords() {
         if ((flags_ & kOwned) && first_) {
-            for (T* p = first_; p != end_; ++p) CopyPolicy::destroy(p);
+            if (!store_.Holding()) {
+                for (T* p = first_; p != end_; ++p) CopyPolicy::destroy(p);
+            }
             OrvFreeElementArray(first_);
         }
+        store_.Free();
         first_ = nullptr;
         end_ = nullptr;
         position_ = nullptr;
@@ -153,6 +162,7 @@ private:
     }
 
     OrvComPtr<IUnknown> keeper_;
+    OrvRecordStore store_;
     T* first_ = nullptr;
     T* end_ = nullptr;
     T* position_ = nullptr;

@@ -6,6 +6,7 @@
 #include "eventlog/COrvHelperBase.h"
 #include "eventlog/CSmartStruct.h"
 #include "eventlog/OrvBoundUrl.h"
+#include "enum/OrvRecordStore.h"
 #include "framework/CComCoClass.h"
 #include "framework/CComObjectRoot.h"
 #include "framework/OrvCriticalSection.h"
@@ -105,11 +106,18 @@ private:
     HRESULT FinishWithCount(OrvInParams* rip, CSmartStruct& reply, LONG* pNoOfEvents);
 
     // A record of a reply in the form the controller writes, parsed where it
-    // stands with the result ParseElogMsg would give for its text; returns
-    // the tab that ends it, or null, with nothing written or allocated, when
-    // the record has another form. end is the terminator of the reply.
+    // stands with the fields ParseElogMsg would give for its text, its
+    // arguments left pending in the reply (OrvRecordBatch::MarkPending) and
+    // their room added to *need; returns the tab that ends it, or null, with
+    // nothing written, when the record has another form. end is the
+    // terminator of the reply.
     static const OLECHAR* ParseWellFormedRecord(OrvElogMsg* pMsg, const OLECHAR* text,
-                                                const OLECHAR* end);
+                                                const OLECHAR* end, OrvRecordStore::Size* need);
+    // Makes the pending arguments of such a record, from values (where
+    // MarkPending put them) on, in the store: the arguments ParseElogMsg
+    // would give.
+    static void StoreWellFormedArguments(OrvElogMsg* pMsg, const OLECHAR* values,
+                                         const OLECHAR* end, OrvRecordStore& store);
 
     OrvBoundUrl url;
     // Stored before bInitialized is published, so that a request that sees

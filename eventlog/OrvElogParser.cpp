@@ -16,6 +16,7 @@
 #include "eventlog/COrvEventLog.h"
 #include "eventlog/OrvDecimal.h"
 #include "eventlog/OrvLostArguments.h"
+#include "eventlog/OrvRecordBatch.h"
 #include "eventlog/OrvValueScan.h"
 #include "eventlog/OrvWideText.h"
 #include "OrvHolders.h"
@@ -359,8 +360,11 @@ private:
     std::size_t at_ = 0;
 };
 
-// valueText holds length characters and no null among them.
-OrvElogArgument MakeArgument(OLECHAR kind, const OLECHAR* valueText, std::size_t length) {
+// valueText holds length characters and no null among them; makeString
+// makes the BSTR of a string argument from them.
+template <class MakeString>
+OrvElogArgument MakeArgumentWith(OLECHAR kind, const OLECHAR* valueText, std::size_t length,
+                                 MakeString makeString) {
     OrvElogArgument argument;
     // The widest member first, so that no byte of the entry is left unset
     // where a float or long is narrower than a pointer.
@@ -376,13 +380,19 @@ OrvElogArgument MakeArgument(OLECHAR kind, const OLECHAR* valueText, std::size_t
             break;
         default:
             argument.msgDef = ElogStr;
-            // The string SysAllocString(valueText) makes, without counting
-            // its characters again. A failed allocation leaves a null BSTR,
-            // which marks the string as lost (see OrvLostArguments.h).
-            argument.theArg.argStr = SysAllocStringLen(valueText, static_cast<UINT>(length));
+            argument.theArg.argStr = makeString(valueText, length);
             break;
     }
     return argument;
+}
+
+OrvElogArgument MakeArgument(OLECHAR kind, const OLECHAR* valueText, std::size_t length) {
+    return MakeArgumentWith(kind, valueText, length, [](const OLECHAR* text, std::size_t n) {
+        // The string SysAllocString(text) makes, without counting its
+        // characters again. A failed allocation leaves a null BSTR, which
+        // marks the string as lost (see OrvLostArguments.h).
+        return SysAllocStringLen(text, static_cast<UINT>(n));
+    });
 }
 
 bool IsArgumentKind(OLECHAR c) { return c == L'F' || c == L'L' || c == L'S'; }
@@ -552,12 +562,14 @@ HRESULT COrvEventLog::FindPlainValue(const OLECHAR* text, const OLECHAR* key, OL
 // puts it, each plain value runs to the next key's dash or the record's
 // end, and the list is too short for any limit: ParseElogMsg of the record
 // text would take every field from exactly the characters that this one
-// pass reads, with the same conversions, allocating in the same order.
-// Returns the record's tab with *msg filled in; null, with nothing written
-// or allocated, for any other text, which then goes the general way. end is
-// the terminator of the whole text.
+// pass reads, with the same conversions. Returns the record's tab with the
+// fields of *msg filled in and its arguments pending at their place in the
+// text (StoreWellFormedArguments makes them), their room added to *need;
+// null, with nothing written, for any other text, which then goes the
+// general way. end is the terminator of the whole text.
 const OLECHAR* COrvEventLog::ParseWellFormedRecord(OrvElogMsg* msg, const OLECHAR* text,
-                                                   const OLECHAR* end) {
+                                                   const OLECHAR* end,
+                                                   OrvRecordStore::Size* need) {
     const OLECHAR* p = text;
     if (!TakeLiteral(p, end, L"-Type \"")) return nullptr;
     // The three words of kTypeWords, told apart by their first letter and
@@ -632,9 +644,33 @@ const OLECHAR* COrvEventLog::ParseWellFormedRecord(OrvElogMsg* msg, const OLECHA
     msg->number = static_cast<ULONG>(orv::SignedFromNumber(number));
     SetEventTime(msg, orv::UnsignedFromNumber(timeStamp));
     if (!kinds) return tab;
-    // Each value is followed by its closing quotation mark, which ends a
-    // number as the terminator of a copy would.
-    StoreArguments(msg, count,
-                   [&](ULONG i) { return MakeArgument(kinds[2 * i], values[i], lengths[i]); });
+    need->AddArguments(count);
+    for (ULONG i = 0; i < count; ++i) {
+        if (kinds[2 * i] == L'S') need->AddString(lengths[i]);
+    }
+    OrvRecordBatch::MarkPending(msg, count, values[0]);
     return tab;
+}
+
+// The arguments of a record that ParseWellFormedRecord left pending at
+// values, the first of them, made in the store. The form is known to hold:
+// the kinds stand before the list, "<kind> " each, then "-params \"", and
+// each value is followed by its closing quotation mark and, but for the
+// last, a space and the next one's opening mark.
+void COrvEventLog::StoreWellFormedArguments(OrvElogMsg* msg, const OLECHAR* values,
+                                            const OLECHAR* end, OrvRecordStore& store) {
+    const ULONG count = msg->noArgs;
+    const OLECHAR* const kinds = values - 9 - 2 * count;
+    OrvElogArgument* const arguments = store.TakeArguments(count);
+    const OLECHAR* value = values;
+    for (ULONG i = 0; i < count; ++i) {
+        const OLECHAR* const quote = orv::FindQuotedValueEnd(value, end);
+        // The closing quotation mark ends a number as the terminator of a
+        // copy would.
+        arguments[i] = MakeArgumentWith(
+            kinds[2 * i], value, static_cast<std::size_t>(quote - value),
+            [&store](const OLECHAR* text, std::size_t n) { return store.TakeString(text, n); });
+        value = quote + 3;
+    }
+    msg->arguments = arguments;
 }

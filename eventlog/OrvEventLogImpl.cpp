@@ -361,7 +361,8 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
     // before the surplus is noticed.
     const unsigned long long slots = static_cast<unsigned long long>(count) + 1;
     ORV_RETURN_HR_MSG_IF(E_OUTOFMEMORY, !OrvRecordBatch::Representable(slots), L"");
-    OrvRecordBatch records;
+    const OLECHAR* const end = text + SysStringLen(pData->bstrVal);
+    OrvRecordBatch records(text, end);
     ORV_RETURN_HR_MSG_IF(E_OUTOFMEMORY, !records.Allocate(slots), L"");
 
     // The records start behind the header's tab; a reply without a tab has
@@ -374,7 +375,6 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
     // above 9 is neither a tab nor the end, and nearly all are: n such go at
     // once, as far as the BSTR reaches. (c - 10 has its top bit set for c
     // below 10, and the compiler tests the n of them in vector registers.)
-    const OLECHAR* const end = text + SysStringLen(pData->bstrVal);
     auto plain = [&end](const OLECHAR* q, int n) {
         if (end - q < n) return false;
         ULONG low = 0;
@@ -386,11 +386,13 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
     // out, it would look like a whole record, and the retrieval would move
     // on past the lost arguments.
     bool lostArguments = false;
+    // The room the records' arguments and strings take in the store.
+    OrvRecordStore::Size storeSize;
     for (const OLECHAR* start = p; *p; start = ++p) {
         OrvElogMsg* const slot = records.Slot(records.Parsed());
         // Nearly every record has the controller's own form and is read
         // where it stands; any other is copied out for ParseElogMsg.
-        if (const OLECHAR* tab = ParseWellFormedRecord(slot, start, end)) {
+        if (const OLECHAR* tab = ParseWellFormedRecord(slot, start, end, &storeSize)) {
             p = tab;
         } else {
             for (;; ++p) {
@@ -405,9 +407,10 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
             std::memcpy(recordText, start, length * sizeof(OLECHAR));
             recordText[length] = 0;
             ParseElogMsg(slot, recordText);
+            lostArguments |= OrvRecordLostArguments(*slot);
+            storeSize.AddRecord(*slot);
         }
         records.CountParsed();
-        lostArguments |= OrvRecordLostArguments(*slot);
         ORV_RETURN_HR_MSG_IF(E_FAIL, records.Parsed() > count,
                              L"UnpackEnumEvents - Mismatch in number of elements");
     }
@@ -416,6 +419,21 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
     // A record that lost a string or its arguments to a failed allocation
     // is not handed out as if whole: the caller retries the same batch.
     ORV_RETURN_HR_MSG_IF(E_OUTOFMEMORY, lostArguments, L"");
+
+    // The arguments and strings of all records, in one block: those read in
+    // place made there from the reply, the others moved there.
+    if (!storeSize.Empty()) {
+        OrvRecordStore& store = records.Store();
+        ORV_RETURN_HR_MSG_IF(E_OUTOFMEMORY, !store.Allocate(storeSize), L"");
+        for (std::size_t i = 0; i < count; ++i) {
+            OrvElogMsg* const record = records.Slot(i);
+            if (const OLECHAR* values = records.Pending(*record)) {
+                StoreWellFormedArguments(record, values, end, store);
+            } else {
+                store.Adopt(*record);
+            }
+        }
+    }
 
     // The step that failed names the failure: the creation, the hand-over of
     // the records or the query.
@@ -429,7 +447,10 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
             const HRESULT initialised =
                 enumerator.Init(first, first + count, nullptr, OrvEventEnum::kOwned);
             if (SUCCEEDED(initialised)) {
-                records.Release();  // the enumerator owns them now
+                // The enumerator owns them now, and the block they point
+                // into.
+                enumerator.AdoptStore(records.TakeStore());
+                records.Release();
                 step = Step::Query;
             }
             return initialised;

@@ -42,6 +42,7 @@ readonly packages=(
     "binutils-mingw-w64-x86-64   cmd:x86_64-w64-mingw32-windres"
     "mingw-w64-x86-64-dev        file:/usr/x86_64-w64-mingw32/include/windows.h"
     "valgrind                  cmd:valgrind"
+    "time                      file:/usr/bin/time"
 )
 
 dpkg_installed() {

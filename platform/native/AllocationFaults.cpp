@@ -30,6 +30,9 @@ void ResetAllocationCount() {
 }
 
 bool ConsumeAllocationFault() {
+#ifdef ORV_NO_ALLOCATION_ACCOUNTING
+  return false;
+#endif
   ++t_countedAllocations;
   if (t_failAt != 0 && t_countedAllocations == t_failAt) {
     t_failAt = 0;
@@ -42,8 +45,13 @@ long LiveTaskMemoryBlocks() { return g_liveTaskMemoryBlocks.load(); }
 long LiveBstrs() { return g_liveBstrs.load(); }
 
 namespace detail {
+#ifdef ORV_NO_ALLOCATION_ACCOUNTING
+void AddLiveTaskMemoryBlocks(long) {}
+void AddLiveBstrs(long) {}
+#else
 void AddLiveTaskMemoryBlocks(long delta) { g_liveTaskMemoryBlocks += delta; }
 void AddLiveBstrs(long delta) { g_liveBstrs += delta; }
+#endif
 }  // namespace detail
 
 }  // namespace orv::platform

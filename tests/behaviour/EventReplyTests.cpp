@@ -264,17 +264,17 @@ TEST_F(EventReply, EveryAllocationFailureFailsTheCallAndLeavesTheRetrievalRecord
         std::vector<std::wstring> messages;
     };
     const Case cases[] = {
-        // The record array, the first record's arguments and its string,
+        // The record array, the one block of all arguments and strings,
         // the enumerator.
         {"the controller's form", L"-NoMess,All 2,1\t" + kRecord1 + L"\t" + kRecord2 + L"\t",
-         {L"", L"", L"", kNoEnumerator}},
+         {L"", L"", kNoEnumerator}},
         // The record array; the first record's arguments and its two
-        // strings; the second's arguments and its empty string; the
-        // enumerator.
+        // strings; the second's arguments and its empty string; the block
+        // they are all moved into; the enumerator.
         {"the general parser",
          L"-NoMess,All 2,1\t-SQN 7 -paramType S L S -params \"a\" \"1\" \"b\"\t"
          L"-SQN 1032 -paramType S -params \"\"\t",
-         {L"", L"", L"", L"", L"", L"", kNoEnumerator}},
+         {L"", L"", L"", L"", L"", L"", L"", kNoEnumerator}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);

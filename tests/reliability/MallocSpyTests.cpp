@@ -163,8 +163,10 @@ TEST_F(TaskMemoryFaults, UnpackEnumEvents) {
             EXPECT_TRUE(orvcheck::IsLocatedErrorText(text, L"", 1)) << orvcheck::Printable(text);
         }
     }, &allocations);
-    // The three argument arrays and the four strings.
-    EXPECT_EQ(7u, allocations);
+    // The third record, not in the controller's form, is parsed with its
+    // own argument array and string; then the one block that the arguments
+    // and strings of all three end up in.
+    EXPECT_EQ(3u, allocations);
 }
 
 TEST_F(TaskMemoryFaults, RemNextOfTheWholeBatch) {

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +75,47 @@ TEST(SimEventRecord, FloatTextIsShortAndReadsBackExactly) {
         }
         EXPECT_EQ(c.value, std::strtof(Narrow(text).c_str(), nullptr));
     }
+}
+
+// The text by its definition, through the C runtime: of printf's "%.1g" to
+// "%.9g", the shortest that strtof reads back as the value, the first of
+// equal lengths.
+std::string PrintfFloatText(float value) {
+    std::string best;
+    for (int digits = 1; digits <= 9; ++digits) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buffer, nullptr) != value) continue;
+        if (best.empty() || std::strlen(buffer) < best.size()) best = buffer;
+    }
+    return best;
+}
+
+// Every float the history series writes (eighths from -200), the edges of
+// the format (subnormals, the largest, powers of ten, values whose plain
+// text beats their exponent text only at a greater precision) and a sweep
+// of bit patterns over the whole range.
+TEST(SimEventRecord, FloatTextIsThatOfPrintfsShortestExactG) {
+    std::vector<float> values = {0.0f, -0.0f, 1e-45f, 1.17549435e-38f, 3.40282347e+38f,
+                                 123000.0f, 1e10f, 12654541824.0f, 99999.99f, 1e-4f, 9.99e-5f,
+                                 INFINITY, -INFINITY, 0.1f, 16777217.0f};
+    for (int i = 0; i < 8000; ++i) values.push_back(float(i) / 8.0f - 200.0f);
+    unsigned bits = 12345u;
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isnan(value)) values.push_back(value);
+    }
+    int differing = 0;
+    for (float value : values) {
+        const std::string expected = PrintfFloatText(value);
+        if (Narrow(orvsim::FloatText(value)) != expected && ++differing <= 5) {
+            ADD_FAILURE() << "value " << std::hexfloat << value << ": " << expected << " against "
+                          << Narrow(orvsim::FloatText(value));
+        }
+    }
+    EXPECT_EQ(0, differing);
 }
 
 TEST(SimEventRecord, StringArgumentsKeepBlanksAndDashes) {

@@ -1,0 +1,66 @@
+// The argument arrays and strings of one batch of records, in one block of
+// task memory. The records an enumerator holds are read in place and copied
+// from, never handed out, so they need no block of their own each: one
+// allocation and one free per batch instead of one per argument array and
+// one per string.
+//
+// A string here has the layout of a BSTR (its length in bytes in the 32
+// bits before its first character, a NUL after its last), so that an
+// in-place reader's SysStringLen and the copies work on it as on any
+// other; it must never be given to SysFreeString or SysReAllocString.
+#pragma once
+
+#include "OrvEventLog.h"
+
+#include <cstddef>
+
+class OrvRecordStore {
+public:
+    // The room a batch asks for, added up before the block is allocated.
+    struct Size {
+        std::size_t arguments = 0;  // entries
+        std::size_t stringBytes = 0;
+        // Records to adopt: one whose array holds no entry still gets a
+        // place of its own in the store, so that it keeps an array.
+        std::size_t adopted = 0;
+
+        void AddArguments(std::size_t count) { arguments += count; }
+        void AddString(std::size_t chars) { stringBytes += StringBytes(chars); }
+        // What Adopt of record will take.
+        void AddRecord(const OrvElogMsg& record);
+        bool Empty() const { return arguments == 0 && stringBytes == 0 && adopted == 0; }
+    };
+
+    OrvRecordStore() = default;
+    OrvRecordStore(OrvRecordStore&& other) noexcept;
+    OrvRecordStore& operator=(OrvRecordStore&& other) noexcept;
+    OrvRecordStore(const OrvRecordStore&) = delete;
+    OrvRecordStore& operator=(const OrvRecordStore&) = delete;
+    ~OrvRecordStore() { Free(); }
+
+    // The one block for size; false when it cannot be represented or had
+    // (a fault that tests can inject).
+    bool Allocate(const Size& size);
+
+    // The next count argument entries, zero-filled; the size allocated must
+    // leave room for them.
+    OrvElogArgument* TakeArguments(std::size_t count);
+
+    // A string of the given characters, none of them NUL.
+    BSTR TakeString(const OLECHAR* text, std::size_t length);
+
+    // Moves the arguments of a record that has blocks of its own (its array
+    // from the task allocator, its strings BSTRs) into the store, and frees
+    // those blocks.
+    void Adopt(OrvElogMsg& record);
+
+    bool Holding() const { return block_ != nullptr; }
+    void Free();
+
+    static std::size_t StringBytes(std::size_t chars);
+
+private:
+    unsigned char* block_ = nullptr;
+    OrvElogArgument* nextArguments_ = nullptr;
+    unsigned char* nextString_ = nullptr;
+};
