@@ -1,0 +1,126 @@
+#include "automation/OrvAutoLog.h"
+
+#include "automation/OrvAutoError.h"
+
+namespace {
+
+// Records are taken from the component's enumerator this many at a time.
+constexpr ULONG kRecordsPerFetch = 256;
+
+std::wstring TextOf(IOrvHelperBase* errors) {
+    OrvBstr text;
+    if (!errors || FAILED(errors->GetLastErrorInfo(text.put())) || !text) return {};
+    return std::wstring(text.get(), text.Length());
+}
+
+}  // namespace
+
+void OrvAutoRecords::Clear() {
+    for (OrvElogMsg& record : items_) OrvFreeElogMsgContents(record);
+    items_.clear();
+}
+
+HRESULT OrvAutoLog::Failed(HRESULT hr, const wchar_t* operation, std::wstring* failure) const {
+    *failure = TextOf(errors_.get());
+    if (failure->empty()) {
+        *failure = std::wstring(L"The OrvEventLog component failed in ") + operation + L" (" +
+                   OrvAutoHexCode(hr) + L").";
+    }
+    return hr;
+}
+
+HRESULT OrvAutoLog::Open(const std::wstring& url, std::wstring* failure) {
+    OrvComPtr<IOrvEventLog> log;
+    HRESULT hr = CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER |
+                                  CLSCTX_LOCAL_SERVER, IID_IOrvEventLog, log.put_void());
+    if (FAILED(hr)) {
+        *failure = hr == REGDB_E_CLASSNOTREG
+                       ? L"The OrvEventLog component is not registered (regsvr32 "
+                         L"OrvEventLog.dll registers it)."
+                       : L"The OrvEventLog component could not be created (" +
+                             OrvAutoHexCode(hr) + L").";
+        return hr;
+    }
+    OrvComPtr<IOrvSubscribe> subscribe;
+    OrvComPtr<IOrvHelperBase> errors;
+    hr = log.As(IID_IOrvSubscribe, &subscribe);
+    if (SUCCEEDED(hr)) hr = log.As(IID_IOrvHelperBase, &errors);
+    if (FAILED(hr)) {
+        *failure = L"The OrvEventLog component lacks one of its interfaces.";
+        return hr;
+    }
+    OrvBstr text = OrvBstr::Copy(url.c_str(), static_cast<UINT>(url.size()));
+    if (!text) {
+        *failure = L"Out of memory.";
+        return E_OUTOFMEMORY;
+    }
+    hr = log->Init(text.get());
+    if (FAILED(hr)) {
+        *failure = TextOf(errors.get());
+        if (hr == REGDB_E_CLASSNOTREG) {
+            *failure = L"The controller connection component is not registered: register the "
+                       L"controller's connection component, or OrvControllerSim.dll for the "
+                       L"controller simulator.";
+        } else if (failure->empty()) {
+            *failure = L"The log " + url + L" could not be opened (" + OrvAutoHexCode(hr) + L").";
+        }
+        return hr;
+    }
+    log_ = std::move(log);
+    subscribe_ = std::move(subscribe);
+    errors_ = std::move(errors);
+    return S_OK;
+}
+
+HRESULT OrvAutoLog::Count(LONG* count, std::wstring* failure) {
+    const HRESULT hr = log_->GetNumberOfEvents(nullptr, count);
+    return FAILED(hr) ? Failed(hr, L"GetNumberOfEvents", failure) : S_OK;
+}
+
+HRESULT OrvAutoLog::BufferSize(LONG* size, std::wstring* failure) {
+    const HRESULT hr = log_->GetLogBufferSize(nullptr, size);
+    return FAILED(hr) ? Failed(hr, L"GetLogBufferSize", failure) : S_OK;
+}
+
+HRESULT OrvAutoLog::Clear(bool allLogs, std::wstring* failure) {
+    const HRESULT hr = allLogs ? log_->ClearAllLogs(nullptr) : log_->ClearLog(nullptr);
+    return FAILED(hr) ? Failed(hr, allLogs ? L"ClearAllLogs" : L"ClearLog", failure) : S_OK;
+}
+
+HRESULT OrvAutoLog::Read(OrvEventLogRetrievalMode mode, ULONG mark, LONG maxCount,
+                         OrvAutoRecords* records, bool* last, std::wstring* failure) {
+    OrvRetrievalParams params = {};
+    params.mark = mark;
+    params.noOfElts = maxCount;
+    OrvComPtr<IEnumEvents> batch;
+    HRESULT hr = log_->GetEnumEvents2(nullptr, mode, &params, batch.put());
+    if (FAILED(hr)) return Failed(hr, L"GetEnumEvents2", failure);
+    *last = params.bLast != 0;
+    if (!batch) return S_OK;
+    std::vector<OrvElogMsg>& items = records->Items();
+    for (;;) {
+        const std::size_t start = items.size();
+        items.resize(start + kRecordsPerFetch);
+        ULONG fetched = 0;
+        hr = batch->RemNext(kRecordsPerFetch, &items[start], &fetched);
+        items.resize(start + (FAILED(hr) ? 0 : fetched));
+        if (FAILED(hr)) {
+            *failure = L"The events could not be copied from the component (" +
+                       OrvAutoHexCode(hr) + L").";
+            return hr;
+        }
+        if (fetched < kRecordsPerFetch) return S_OK;
+    }
+}
+
+HRESULT OrvAutoLog::Subscribe(IOrvEventSink* sink, ULONG* cookie, std::wstring* failure) {
+    OrvEventParams params = {};
+    params.riid = const_cast<GUID*>(&IID_IOrvEventSink);
+    params.pSink = sink;
+    params.subscriptionType = NewEventAllLogs;
+    params.containData = NoData;
+    const HRESULT hr = subscribe_->Subscribe(nullptr, &params, cookie);
+    return FAILED(hr) ? Failed(hr, L"Subscribe", failure) : S_OK;
+}
+
+HRESULT OrvAutoLog::Unsubscribe(ULONG cookie) { return subscribe_->Unsubscribe(nullptr, cookie); }
