@@ -62,11 +62,12 @@ stamp.Pattern = "^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$"
 Check stamp.Test(ev.TimeText), "TimeText is ISO 8601 UTC: " & ev.TimeText
 Check Year(ev.Time) = CInt(Left(ev.TimeText, 4)) And Second(ev.Time) = CInt(Mid(ev.TimeText, 18, 2)), _
       "Time and TimeText are the same moment"
-Dim i
+Dim i, arguments
 For Each ev In events
-    Check ev.ArgumentCount = 0 Or UBound(ev.Arguments) = ev.ArgumentCount - 1, "Arguments is 0-based"
+    arguments = ev.Arguments
+    Check LBound(arguments) = 0 And UBound(arguments) = ev.ArgumentCount - 1, "Arguments is 0-based"
     For i = 0 To ev.ArgumentCount - 1
-        Check ev.Argument(i) = ev.Arguments(i), "Argument(" & i & ") of event " & ev.Sequence
+        Check ev.Argument(i) = arguments(i), "Argument(" & i & ") of event " & ev.Sequence
     Next
 Next
 
@@ -105,8 +106,10 @@ Next
 later.Position = 250
 Check IsEmpty(later.ReadTable()), "a table of nothing new is Empty"
 
-' A failure raises an error with the component's text. The logs root is
-' not a log; the second BufferSize request fails by the fault plan.
+' A failure raises an error with the component's text, which ends with
+' the place in its source. The logs root is not a log; the second
+' BufferSize request fails by the fault plan.
+Dim text : Set text = New RegExp
 Dim bad : Set bad = CreateObject("OrvEventLog.Reader")
 Dim number, source, description, size
 On Error Resume Next
@@ -116,14 +119,16 @@ On Error GoTo 0
 WScript.Echo "Open failed: 0x" & Hex(number) & " " & source & ": " & description
 Check number = &H80070057, "a bad URL fails with E_INVALIDARG"
 Check source = "OrvEventLog.Reader", "the error's source"
-Check description = "OrvEventLog::Init - Bad Url:OrvEventLogImpl.cpp[25]; ", "the text of a bad URL"
+text.Pattern = "^OrvEventLog::Init - Bad Url:OrvEventLogImpl\.cpp\[\d+\]; $"
+Check text.Test(description), "the text of a bad URL"
 On Error Resume Next
 size = reader.BufferSize
 number = Err.Number : description = Err.Description
 On Error GoTo 0
 WScript.Echo "BufferSize failed: 0x" & Hex(number) & " " & description
 Check number = &H80040998, "the injected failure's number"
-Check description = "controller link down:OrvEventLogImpl.cpp[136]; ", "the injected failure's text"
+text.Pattern = "^controller link downOrvEventLogImpl\.cpp\[\d+\]; $"
+Check text.Test(description), "the injected failure's text"
 
 reader.Clear
 WScript.Echo "cleared: " & reader.Count & " events"

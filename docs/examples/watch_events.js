@@ -4,7 +4,7 @@
 // overwrite counted, and nothing after Unsubscribe.
 // Run it with cscript //nologo watch_events.js. The tests run it against the
 // simulator, whose generator posts 200 events a second into every new log,
-// a buffer of 20 (ORVSIM_GENERATE=200, ORVSIM_CAPACITY=20); it checks what
+// a buffer of 50 (ORVSIM_GENERATE=200, ORVSIM_CAPACITY=50); it checks what
 // it shows and ends with "PASS watch_events.js" when every check holds.
 var failures = 0;
 function check(condition, what) {
@@ -28,11 +28,11 @@ try {
 } catch (e) {
     WScript.Echo("Open failed: " + e.description);
     check(e.number == (0x80070057 | 0), "a bad URL fails with E_INVALIDARG, not " + e.number);
-    check(e.description == "OrvEventLog::Init - Bad Url:OrvEventLogImpl.cpp[25]; ",
+    // The component's text ends with the place in its source.
+    check(/^OrvEventLog::Init - Bad Url:OrvEventLogImpl\.cpp\[\d+\]; $/.test(e.description),
           "the text of a bad URL");
 }
 reader.Open("/plant1/EVENTLOGS/1");
-busy(100);
 
 // The newest events, newest first.
 var newest = [];
@@ -57,9 +57,9 @@ WScript.Echo("received " + received.length + " events, " + received[0] + " to " 
 check(received.length >= 40, "40 new events within 50 rounds");
 check(delivered == received.length, "WaitForEvents counts what it delivered");
 
-// Nobody reads for half a second: the generator fills the buffer of 20
+// Nobody reads for 0.6 seconds: the generator fills the buffer of 50
 // twice over, and what it overwrote is counted, not delivered.
-busy(500);
+busy(600);
 for (round = 0; round < 5 && reader.WaitForEvents(200) > 0; ++round) {}
 var gaps = 0;
 for (i = 1; i < received.length; ++i) {
