@@ -1,0 +1,114 @@
+// What regsvr32 writes for OrvEventLogAuto.dll, machine-wide (below
+// HKEY_CLASSES_ROOT) and per user with /n /i:user (below
+// HKEY_CURRENT_USER\Software\Classes): both program ids, the class with its
+// in-process server and threading model "Apartment", the type library and
+// the automation interfaces that the system's marshaler serves from it; and
+// that per-user removal leaves nothing. (Wine does not find a program id
+// below the user's classes, so the per-user registration is checked by its
+// keys.)
+#include "OrvEventLogAuto_idl.h"
+#include "RegistryReading.h"
+#include "tests/support/OrvTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace orvtest;
+
+namespace {
+
+using Names = std::vector<std::wstring>;
+
+const std::wstring kUserClasses = L"Software\\Classes\\";
+
+std::wstring AutomationModulePath() {
+    wchar_t path[MAX_PATH * 4] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L"\\/")) + L"\\OrvEventLogAuto.dll";
+}
+
+std::wstring ClassKeyOfReader() { return L"CLSID\\" + Braced(CLSID_Reader); }
+std::wstring TypeLibKeyOfReader() { return L"TypeLib\\" + Braced(LIBID_OrvEventLog); }
+
+const IID* const kAutomationInterfaces[] = {&IID_IOrvEventLogReader, &IID_IOrvEvents,
+                                            &IID_IOrvEvent, &DIID__IOrvEventLogReaderEvents};
+
+// Every key and value of the registration below root\prefix.
+void ExpectReaderRegistration(HKEY root, const std::wstring& prefix) {
+    auto read = [&](const std::wstring& key, const wchar_t* name = L"") {
+        return ReadString(prefix + key, name, root);
+    };
+    using Text = std::optional<std::wstring>;
+    EXPECT_EQ(Text(L"OrvEventLog Reader"), read(L"OrvEventLog.Reader.1"));
+    EXPECT_EQ(Text(Braced(CLSID_Reader)), read(L"OrvEventLog.Reader.1\\CLSID"));
+    EXPECT_EQ(Text(L"OrvEventLog Reader"), read(L"OrvEventLog.Reader"));
+    EXPECT_EQ(Text(Braced(CLSID_Reader)), read(L"OrvEventLog.Reader\\CLSID"));
+    EXPECT_EQ(Text(L"OrvEventLog.Reader.1"), read(L"OrvEventLog.Reader\\CurVer"));
+
+    const std::wstring classKey = ClassKeyOfReader();
+    EXPECT_EQ((Names{L"InprocServer32", L"ProgID", L"TypeLib", L"VersionIndependentProgID"}),
+              SubkeyNames(prefix + classKey, root));
+    EXPECT_EQ(Text(L"OrvEventLog.Reader.1"), read(classKey + L"\\ProgID"));
+    EXPECT_EQ(Text(L"OrvEventLog.Reader"), read(classKey + L"\\VersionIndependentProgID"));
+    EXPECT_EQ(Text(Braced(LIBID_OrvEventLog)), read(classKey + L"\\TypeLib"));
+    EXPECT_EQ(Text(L"Apartment"), read(classKey + L"\\InprocServer32", L"ThreadingModel"));
+    const Text server = read(classKey + L"\\InprocServer32");
+    ASSERT_TRUE(server);
+    EXPECT_TRUE(SamePath(AutomationModulePath(), *server)) << Narrow(*server);
+
+    const Text file = read(TypeLibKeyOfReader() + L"\\1.0\\409\\" +
+                           (sizeof(void*) == 8 ? L"win64" : L"win32"));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(SamePath(AutomationModulePath(), *file)) << Narrow(*file);
+    for (const IID* iid : kAutomationInterfaces) {
+        const std::wstring key = L"Interface\\" + Braced(*iid);
+        SCOPED_TRACE(Narrow(key));
+        // The universal marshaler for the dual interfaces, the IDispatch
+        // marshaler for the outgoing dispinterface.
+        EXPECT_EQ(Text(iid == &DIID__IOrvEventLogReaderEvents
+                           ? L"{00020420-0000-0000-C000-000000000046}"
+                           : L"{00020424-0000-0000-C000-000000000046}"),
+                  read(key + L"\\ProxyStubClsid32"));
+        EXPECT_EQ(Text(Braced(LIBID_OrvEventLog)), read(key + L"\\TypeLib"));
+    }
+}
+
+TEST(Registered, EveryKeyAndValueForTheMachine) {
+    ExpectReaderRegistration(HKEY_CLASSES_ROOT, L"");
+}
+
+TEST(Registered, BothProgramIdsCreateTheReaderThroughTheRegistry) {
+    for (const wchar_t* progId : {L"OrvEventLog.Reader.1", L"OrvEventLog.Reader"}) {
+        SCOPED_TRACE(Narrow(progId));
+        CLSID clsid = {};
+        ASSERT_EQ(S_OK, CLSIDFromProgID(progId, &clsid));
+        EXPECT_TRUE(IsEqualCLSID(CLSID_Reader, clsid));
+        OrvComPtr<IDispatch> reader;
+        ASSERT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                         reader.put_void()));
+    }
+}
+
+TEST(PerUserInstalled, EveryKeyAndValueBelowTheUsersClasses) {
+    ExpectReaderRegistration(HKEY_CURRENT_USER, kUserClasses);
+    EXPECT_FALSE(KeyExists(L"Software\\Classes\\" + ClassKeyOfReader(), HKEY_LOCAL_MACHINE));
+    EXPECT_FALSE(KeyExists(L"Software\\Classes\\" + TypeLibKeyOfReader(), HKEY_LOCAL_MACHINE));
+}
+
+TEST(PerUserRemoved, NothingOfTheReaderIsLeft) {
+    const std::wstring keys[] = {L"OrvEventLog.Reader.1", L"OrvEventLog.Reader",
+                                 ClassKeyOfReader(), TypeLibKeyOfReader()};
+    for (const std::wstring& key : keys) {
+        SCOPED_TRACE(Narrow(key));
+        EXPECT_FALSE(KeyExists(kUserClasses + key, HKEY_CURRENT_USER));
+    }
+    for (const IID* iid : kAutomationInterfaces) {
+        EXPECT_FALSE(KeyExists(kUserClasses + L"Interface\\" + Braced(*iid), HKEY_CURRENT_USER));
+    }
+}
+
+}  // namespace
