@@ -111,4 +111,45 @@ TEST(PerUserRemoved, NothingOfTheReaderIsLeft) {
     }
 }
 
+// Where nothing of ours is registered, the DLL's own assembly manifest is
+// all a client needs: an activation context made from it finds the class by
+// its class id and its program id, and IDispatch its type library.
+TEST(RegistrationFree, TheDllsManifestAloneMakesTheReader) {
+    const std::wstring path = AutomationModulePath();
+    ACTCTXW context = {};
+    context.cbSize = sizeof(context);
+    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    context.lpSource = path.c_str();
+    context.lpResourceName = MAKEINTRESOURCEW(1);
+    HANDLE activation = CreateActCtxW(&context);
+    ASSERT_NE(INVALID_HANDLE_VALUE, activation) << "error " << GetLastError();
+    ULONG_PTR cookie = 0;
+    ASSERT_TRUE(ActivateActCtx(activation, &cookie));
+    {
+        // Under Wine a program id gives the context's alias of the class
+        // id: the class it names is known by what it creates.
+        for (const wchar_t* progId : {L"OrvEventLog.Reader.1", L"OrvEventLog.Reader"}) {
+            SCOPED_TRACE(Narrow(progId));
+            CLSID clsid = {};
+            EXPECT_EQ(S_OK, CLSIDFromProgID(progId, &clsid));
+            OrvComPtr<IOrvEventLogReader> named;
+            EXPECT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER,
+                                             IID_IOrvEventLogReader, named.put_void()));
+        }
+        OrvComPtr<IDispatch> reader;
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_Reader, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_IDispatch, reader.put_void()));
+        DISPID id = 0;
+        LPOLESTR name[] = {const_cast<LPOLESTR>(L"ReadTable")};
+        EXPECT_EQ(S_OK, reader->GetIDsOfNames(IID_NULL, name, 1, LOCALE_USER_DEFAULT, &id));
+        EXPECT_EQ(8, id);
+    }
+    DeactivateActCtx(0, cookie);
+    ReleaseActCtx(activation);
+    // Without the context there is no such class here.
+    OrvComPtr<IDispatch> none;
+    EXPECT_EQ(REGDB_E_CLASSNOTREG, CoCreateInstance(CLSID_Reader, nullptr, CLSCTX_INPROC_SERVER,
+                                                    IID_IDispatch, none.put_void()));
+}
+
 }  // namespace
