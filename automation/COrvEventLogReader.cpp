@@ -266,17 +266,20 @@ HRESULT COrvEventLogReader::WaitForEvents(LONG timeoutMs, LONG* delivered) {
         }
         if (woken == WAIT_OBJECT_0 + 1) {
             // The thread's messages go on while it waits, our window's
-            // among them (it delivers as WaitForEvents would).
+            // among them (it delivers as WaitForEvents would). A request to
+            // quit ends the wait and stays for the thread's own loop.
             MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            bool quit = false;
+            while (!quit && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
                 if (message.message == WM_QUIT) {
                     PostQuitMessage(static_cast<int>(message.wParam));
-                    break;
+                    quit = true;
+                } else {
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
                 }
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
             }
-            if (!subscription_) break;
+            if (quit || !subscription_) break;
         }
     }
     *delivered = static_cast<LONG>(delivered_ - before);
