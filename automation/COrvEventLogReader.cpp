@@ -1,5 +1,6 @@
 #include "automation/COrvEventLogReader.h"
 
+#include "automation/COrvConnectionPointEnumerator.h"
 #include "automation/COrvEvent.h"
 #include "automation/COrvEvents.h"
 #include "automation/OrvAutoTable.h"
@@ -395,7 +396,9 @@ HRESULT COrvEventLogReader::UnadviseSink(DWORD cookie) {
 HRESULT COrvEventLogReader::EnumConnectionPoints(IEnumConnectionPoints** points) {
     if (!points) return E_POINTER;
     *points = nullptr;
-    return E_NOTIMPL;
+    OrvComPtr<IConnectionPoint> point;
+    ORV_RETURN_IF_FAILED(COrvReaderConnectionPoint::Create(this, this, point.put()));
+    return COrvConnectionPointEnumerator::Create(point.get(), 0, points);
 }
 
 HRESULT COrvEventLogReader::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
