@@ -77,6 +77,15 @@ void ExpectReaderRegistration(HKEY root, const std::wstring& prefix) {
     }
 }
 
+void ExpectNothingOfTheReader(HKEY root, const std::wstring& prefix) {
+    std::vector<std::wstring> keys = {L"OrvEventLog.Reader.1", L"OrvEventLog.Reader",
+                                      ClassKeyOfReader(), TypeLibKeyOfReader()};
+    for (const IID* iid : kAutomationInterfaces) keys.push_back(L"Interface\\" + Braced(*iid));
+    for (const std::wstring& key : keys) {
+        EXPECT_FALSE(KeyExists(prefix + key, root)) << Narrow(key);
+    }
+}
+
 TEST(Registered, EveryKeyAndValueForTheMachine) {
     ExpectReaderRegistration(HKEY_CLASSES_ROOT, L"");
 }
@@ -93,6 +102,10 @@ TEST(Registered, BothProgramIdsCreateTheReaderThroughTheRegistry) {
     }
 }
 
+TEST(Unregistered, NothingOfTheReaderIsLeftForTheMachine) {
+    ExpectNothingOfTheReader(HKEY_CLASSES_ROOT, L"");
+}
+
 TEST(PerUserInstalled, EveryKeyAndValueBelowTheUsersClasses) {
     ExpectReaderRegistration(HKEY_CURRENT_USER, kUserClasses);
     EXPECT_FALSE(KeyExists(L"Software\\Classes\\" + ClassKeyOfReader(), HKEY_LOCAL_MACHINE));
@@ -100,15 +113,7 @@ TEST(PerUserInstalled, EveryKeyAndValueBelowTheUsersClasses) {
 }
 
 TEST(PerUserRemoved, NothingOfTheReaderIsLeft) {
-    const std::wstring keys[] = {L"OrvEventLog.Reader.1", L"OrvEventLog.Reader",
-                                 ClassKeyOfReader(), TypeLibKeyOfReader()};
-    for (const std::wstring& key : keys) {
-        SCOPED_TRACE(Narrow(key));
-        EXPECT_FALSE(KeyExists(kUserClasses + key, HKEY_CURRENT_USER));
-    }
-    for (const IID* iid : kAutomationInterfaces) {
-        EXPECT_FALSE(KeyExists(kUserClasses + L"Interface\\" + Braced(*iid), HKEY_CURRENT_USER));
-    }
+    ExpectNothingOfTheReader(HKEY_CURRENT_USER, kUserClasses);
 }
 
 // Where nothing of ours is registered, the DLL's own assembly manifest is
