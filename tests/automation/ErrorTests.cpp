@@ -71,6 +71,17 @@ TEST_F(Errors, AControllerFailureRaisesTheControllersText) {
     EXPECT_NE(std::wstring::npos, read.description.find(L"helper lost its way"))
         << testing::PrintToString(read.description);
     EXPECT_EQ(0, Get(reader.get(), L"Position").Long());
+
+    // A subscription the controller refuses is none: the next one starts.
+    OrvBstr subscribeItem = OrvBstr::Copy(L"ChangeCount");
+    OrvBstr refusal = OrvBstr::Copy(L"no news today");
+    ASSERT_EQ(S_OK, control->InjectFault(log.get(), subscribeItem.get(), OrvSimFault_ReplyFails,
+                                         E_ACCESSDENIED, refusal.get(), 1));
+    const Outcome subscribe = Call(reader.get(), L"Subscribe");
+    EXPECT_EQ(E_ACCESSDENIED, subscribe.scode);
+    EXPECT_NE(std::wstring::npos, subscribe.description.find(L"no news today"))
+        << testing::PrintToString(subscribe.description);
+    EXPECT_EQ(S_OK, Call(reader.get(), L"Subscribe").hr);
 }
 
 TEST_F(Errors, BadInputRaisesAClearErrorAndChangesNothing) {
