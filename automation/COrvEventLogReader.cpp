@@ -354,7 +354,11 @@ void COrvEventLogReader::Fire(IDispatch* event) {
     OrvComPtr<IDispatch> callback = callback_;
     if (callback) call(callback.get(), DISPID_VALUE);
     std::vector<OrvComPtr<IDispatch>> sinks;
-    for (const auto& entry : sinks_) sinks.push_back(entry.second);
+    try {
+        for (const auto& entry : sinks_) sinks.push_back(entry.second);
+    } catch (const std::bad_alloc&) {
+        return;  // the sinks miss this event rather than get it twice
+    }
     for (const auto& sink : sinks) {
         if (!subscription_) return;
         call(sink.get(), 1);

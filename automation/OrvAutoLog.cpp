@@ -2,6 +2,8 @@
 
 #include "automation/OrvAutoError.h"
 
+#include <new>
+
 namespace {
 
 // Records are taken from the component's enumerator this many at a time.
@@ -100,7 +102,12 @@ HRESULT OrvAutoLog::Read(OrvEventLogRetrievalMode mode, ULONG mark, LONG maxCoun
     std::vector<OrvElogMsg>& items = records->Items();
     for (;;) {
         const std::size_t start = items.size();
-        items.resize(start + kRecordsPerFetch);
+        try {
+            items.resize(start + kRecordsPerFetch);
+        } catch (const std::bad_alloc&) {
+            *failure = L"Out of memory.";
+            return E_OUTOFMEMORY;
+        }
         ULONG fetched = 0;
         hr = batch->RemNext(kRecordsPerFetch, &items[start], &fetched);
         items.resize(start + (FAILED(hr) ? 0 : fetched));
