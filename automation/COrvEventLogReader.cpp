@@ -357,7 +357,7 @@ void COrvEventLogReader::Fire(IDispatch* event) {
     try {
         for (const auto& entry : sinks_) sinks.push_back(entry.second);
     } catch (const std::bad_alloc&) {
-        return;  // the sinks miss this event rather than get it twice
+        return;  // out of memory: the sinks miss this event, delivery goes on
     }
     for (const auto& sink : sinks) {
         if (!subscription_) return;
