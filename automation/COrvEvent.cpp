@@ -42,48 +42,51 @@ HRESULT OrvAutoArgumentArray(const OrvElogMsg& record, VARIANT* value) {
     return S_OK;
 }
 
-HRESULT COrvEvent::Create(const OrvElogMsg& record, IDispatch** event) {
+HRESULT COrvEvent::Create(std::shared_ptr<const OrvAutoBatch> batch, std::size_t index,
+                          IDispatch** event) {
     return OrvCreateInitialisedInstance<CComObject<COrvEvent>>(
-        IID_IDispatch, reinterpret_cast<void**>(event),
-        [&record](COrvEvent& created) { return created.Initialise(record); });
+        IID_IDispatch, reinterpret_cast<void**>(event), [&](COrvEvent& created) {
+            created.batch_ = std::move(batch);
+            created.index_ = index;
+            return S_OK;
+        });
 }
 
-HRESULT COrvEvent::Initialise(const OrvElogMsg& record) {
-    sequence_ = record.sequenceNumber;
-    time_ = record.eventTime;
-    type_ = record.type;
-    domain_ = record.id;
-    number_ = record.number;
-    argumentCount_ = static_cast<LONG>(record.arguments ? record.noArgs : 0);
-    return OrvAutoArgumentArray(record, arguments_.put());
+LONG COrvEvent::ArgumentCount() const {
+    const OrvElogMsg& record = Record();
+    return static_cast<LONG>(record.arguments ? record.noArgs : 0);
 }
 
-HRESULT COrvEvent::get_Sequence(LONG* value) { return Put(value, sequence_); }
-HRESULT COrvEvent::get_Time(DATE* value) { return Put(value, OrvAutoDateOf(time_)); }
-HRESULT COrvEvent::get_TimeText(BSTR* value) { return CopyText(OrvAutoIsoTimeOf(time_), value); }
-HRESULT COrvEvent::get_Type(LONG* value) { return Put(value, type_); }
-HRESULT COrvEvent::get_TypeName(BSTR* value) { return CopyText(OrvAutoTypeNameOf(type_), value); }
-HRESULT COrvEvent::get_Domain(LONG* value) { return Put(value, domain_); }
-HRESULT COrvEvent::get_Number(LONG* value) { return Put(value, number_); }
-HRESULT COrvEvent::get_ArgumentCount(LONG* value) { return Put(value, argumentCount_); }
+HRESULT COrvEvent::get_Sequence(LONG* value) { return Put(value, Record().sequenceNumber); }
+HRESULT COrvEvent::get_Time(DATE* value) { return Put(value, OrvAutoDateOf(Record().eventTime)); }
+HRESULT COrvEvent::get_TimeText(BSTR* value) {
+    return CopyText(OrvAutoIsoTimeOf(Record().eventTime), value);
+}
+HRESULT COrvEvent::get_Type(LONG* value) { return Put(value, Record().type); }
+HRESULT COrvEvent::get_TypeName(BSTR* value) {
+    return CopyText(OrvAutoTypeNameOf(Record().type), value);
+}
+HRESULT COrvEvent::get_Domain(LONG* value) { return Put(value, Record().id); }
+HRESULT COrvEvent::get_Number(LONG* value) { return Put(value, Record().number); }
+HRESULT COrvEvent::get_ArgumentCount(LONG* value) { return Put(value, ArgumentCount()); }
 
 HRESULT COrvEvent::get_Arguments(VARIANT* value) {
     if (!value) return E_POINTER;
     VariantInit(value);
-    const HRESULT hr = VariantCopy(value, arguments_.get());
+    const HRESULT hr = OrvAutoArgumentArray(Record(), value);
     return FAILED(hr) ? Raise(hr, L"The arguments could not be copied: out of memory.") : S_OK;
 }
 
 HRESULT COrvEvent::get_Argument(LONG index, VARIANT* value) {
     if (!value) return E_POINTER;
     VariantInit(value);
-    if (index < 0 || index >= argumentCount_) {
+    const LONG count = ArgumentCount();
+    if (index < 0 || index >= count) {
         return Raise(DISP_E_BADINDEX,
                      L"Argument index " + std::to_wstring(index) + L" is out of range: the event has " +
-                         std::to_wstring(argumentCount_) +
-                         (argumentCount_ == 1 ? L" argument" : L" arguments") +
+                         std::to_wstring(count) + (count == 1 ? L" argument" : L" arguments") +
                          L", numbered from 0.");
     }
-    const HRESULT hr = SafeArrayGetElement(V_ARRAY(arguments_.get()), &index, value);
+    const HRESULT hr = OrvAutoArgumentValue(Record().arguments[index], value);
     return FAILED(hr) ? Raise(hr, L"The argument could not be copied: out of memory.") : S_OK;
 }

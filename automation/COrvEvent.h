@@ -1,17 +1,23 @@
-// Event (IOrvEvent): one event of a log as an automation object. It keeps
-// its own copy of the record's values, so it outlives the batch it came in.
+// Event (IOrvEvent): one event of a log as an automation object. It reads
+// its record in the batch it came in, which it keeps for as long as it
+// lives; its values become automation values only when they are asked for.
 #pragma once
 
 #include "automation/OrvAutoDispatch.h"
+#include "automation/OrvAutoLog.h"
 #include "framework/OrvInterfaceTable.h"
 #include "OrvEventLog.h"
 #include "OrvEventLogAuto_idl.h"
 #include "OrvHolders.h"
 
+#include <cstddef>
+#include <memory>
+
 class COrvEvent : public OrvAutoDispatch<IOrvEvent, &IID_IOrvEvent> {
 public:
-    // A new Event with the values of record.
-    static HRESULT Create(const OrvElogMsg& record, IDispatch** event);
+    // A new Event for record index of batch.
+    static HRESULT Create(std::shared_ptr<const OrvAutoBatch> batch, std::size_t index,
+                          IDispatch** event);
 
     HRESULT _InternalQueryInterface(REFIID iid, void** ppv) {
         const OrvInterfaceEntry table[] = {ORV_AUTO_DISPATCH_ENTRIES(IOrvEvent)};
@@ -31,15 +37,11 @@ public:
     HRESULT STDMETHODCALLTYPE get_Argument(LONG index, VARIANT* value) override;
 
 private:
-    HRESULT Initialise(const OrvElogMsg& record);
+    const OrvElogMsg& Record() const { return (*batch_)[index_]; }
+    LONG ArgumentCount() const;
 
-    ULONG sequence_ = 0;
-    FILETIME time_ = {};
-    OrvElogType type_ = ElogNoType;
-    ULONG domain_ = 0;
-    ULONG number_ = 0;
-    LONG argumentCount_ = 0;
-    OrvVariant arguments_;  // VT_ARRAY | VT_VARIANT, 0-based
+    std::shared_ptr<const OrvAutoBatch> batch_;
+    std::size_t index_ = 0;
 };
 
 // Builds the 0-based array of a record's argument values into *value, which

@@ -3,7 +3,7 @@
 #include "framework/CComObject.h"
 #include "framework/OrvCreator.h"
 
-HRESULT COrvEventEnumerator::Create(std::shared_ptr<const OrvAutoEventList> events,
+HRESULT COrvEventEnumerator::Create(std::shared_ptr<OrvAutoBatchEvents> events,
                                     std::size_t next, IUnknown** enumerator) {
     return OrvCreateInitialisedInstance<CComObject<COrvEventEnumerator>>(
         IID_IUnknown, reinterpret_cast<void**>(enumerator), [&](COrvEventEnumerator& created) {
@@ -17,9 +17,15 @@ HRESULT COrvEventEnumerator::Next(ULONG count, VARIANT* elements, ULONG* fetched
     if (fetched) *fetched = 0;
     if (!elements || (count > 1 && !fetched)) return E_POINTER;
     ULONG done = 0;
-    for (; done < count && next_ < events_->size(); ++done, ++next_) {
-        IDispatch* event = (*events_)[next_].get();
-        event->AddRef();
+    for (; done < count && next_ < events_->Size(); ++done, ++next_) {
+        IDispatch* event = nullptr;
+        const HRESULT hr = events_->At(next_, &event);
+        if (FAILED(hr)) {
+            // Nothing is handed out from a call that fails.
+            for (ULONG i = 0; i < done; ++i) VariantClear(&elements[i]);
+            next_ -= done;
+            return hr;
+        }
         VariantInit(&elements[done]);
         V_VT(&elements[done]) = VT_DISPATCH;
         V_DISPATCH(&elements[done]) = event;
@@ -29,9 +35,9 @@ HRESULT COrvEventEnumerator::Next(ULONG count, VARIANT* elements, ULONG* fetched
 }
 
 HRESULT COrvEventEnumerator::Skip(ULONG count) {
-    const std::size_t left = events_->size() - next_;
+    const std::size_t left = events_->Size() - next_;
     if (count > left) {
-        next_ = events_->size();
+        next_ = events_->Size();
         return S_FALSE;
     }
     next_ += count;

@@ -3,7 +3,7 @@
 // Event.
 #pragma once
 
-#include "automation/COrvEvents.h"
+#include "automation/OrvAutoBatchEvents.h"
 #include "framework/CComObjectRoot.h"
 #include "framework/OrvInterfaceTable.h"
 #include "platform/OrvPlatform.h"
@@ -15,7 +15,7 @@ class COrvEventEnumerator : public CComObjectRootEx<CComMultiThreadModel>,
                             public IEnumVARIANT {
 public:
     // An enumerator over events that starts at next (0-based).
-    static HRESULT Create(std::shared_ptr<const OrvAutoEventList> events, std::size_t next,
+    static HRESULT Create(std::shared_ptr<OrvAutoBatchEvents> events, std::size_t next,
                           IUnknown** enumerator);
 
     HRESULT _InternalQueryInterface(REFIID iid, void** ppv) {
@@ -30,6 +30,6 @@ public:
     HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override;
 
 private:
-    std::shared_ptr<const OrvAutoEventList> events_;
+    std::shared_ptr<OrvAutoBatchEvents> events_;
     std::size_t next_ = 0;
 };

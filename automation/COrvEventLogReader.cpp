@@ -1,5 +1,6 @@
 #include "automation/COrvEventLogReader.h"
 
+#include "automation/COrvConnectionPointEnumerator.h"
 #include "automation/COrvEvent.h"
 #include "automation/COrvEvents.h"
 #include "automation/OrvAutoTable.h"
@@ -24,10 +25,10 @@ const wchar_t kOutOfMemory[] = L"Out of memory.";
 // other is an event that is gone. Mark 0 is before the oldest event and
 // misses nothing; a number that goes back (a controller that started
 // counting again) is no loss that can be counted.
-LONG CountLost(ULONG mark, const OrvAutoRecords& records) {
+LONG CountLost(ULONG mark, const OrvAutoBatch& batch) {
     unsigned long long lost = 0;
     ULONG previous = mark;
-    for (const OrvElogMsg& record : records.Items()) {
+    for (const OrvElogMsg& record : batch) {
         if (previous != 0 && record.sequenceNumber > previous + 1ull) {
             lost += record.sequenceNumber - previous - 1;
         }
@@ -113,47 +114,33 @@ HRESULT COrvEventLogReader::put_Position(LONG value) {
     return S_OK;
 }
 
-HRESULT COrvEventLogReader::ReadForward(LONG maxCount, OrvAutoRecords* records, LONG* lost,
-                                        bool* last) {
+HRESULT COrvEventLogReader::ReadForward(LONG maxCount, std::shared_ptr<const OrvAutoBatch>* batch,
+                                        LONG* lost, bool* last) {
     ORV_RETURN_IF_FAILED(RequireOpen());
     ORV_RETURN_IF_FAILED(CheckMaxCount(maxCount));
     std::wstring failure;
     const HRESULT hr =
-        log_.Read(EventLogRetrievalMode_FIFO, position_, maxCount, records, last, &failure);
+        log_.Read(EventLogRetrievalMode_FIFO, position_, maxCount, batch, last, &failure);
     if (FAILED(hr)) return Raise(hr, failure);
-    *lost = CountLost(position_, *records);
+    *lost = CountLost(position_, **batch);
     return S_OK;
 }
 
-HRESULT COrvEventLogReader::MakeEvents(const OrvAutoRecords& records, LONG lost, bool last,
-                                       IDispatch** events) {
-    std::shared_ptr<OrvAutoEventList> list(new (std::nothrow) OrvAutoEventList);
-    if (!list) return Raise(E_OUTOFMEMORY, kOutOfMemory);
-    try {
-        list->reserve(records.Items().size());
-        for (const OrvElogMsg& record : records.Items()) {
-            OrvComPtr<IDispatch> event;
-            const HRESULT hr = COrvEvent::Create(record, event.put());
-            if (FAILED(hr)) return Raise(hr, kOutOfMemory);
-            list->push_back(std::move(event));
-        }
-    } catch (const std::bad_alloc&) {
-        return Raise(E_OUTOFMEMORY, kOutOfMemory);
-    }
-    const HRESULT hr = COrvEvents::Create(std::move(list), lost, last, events);
-    return FAILED(hr) ? Raise(hr, kOutOfMemory) : S_OK;
+void COrvEventLogReader::MovedPast(const OrvAutoBatch& batch, LONG lost) {
+    if (!batch.Empty()) position_ = batch[batch.Size() - 1].sequenceNumber;
+    lost_ = AddClamped(lost_, lost);
 }
 
 HRESULT COrvEventLogReader::Read(LONG maxCount, IDispatch** events) {
     if (!events) return E_POINTER;
     *events = nullptr;
-    OrvAutoRecords records;
+    std::shared_ptr<const OrvAutoBatch> batch;
     LONG lost = 0;
     bool last = false;
-    ORV_RETURN_IF_FAILED(ReadForward(maxCount, &records, &lost, &last));
-    ORV_RETURN_IF_FAILED(MakeEvents(records, lost, last, events));
-    if (!records.Items().empty()) position_ = records.Items().back().sequenceNumber;
-    lost_ = AddClamped(lost_, lost);
+    ORV_RETURN_IF_FAILED(ReadForward(maxCount, &batch, &lost, &last));
+    const HRESULT hr = COrvEvents::Create(batch, lost, last, events);
+    if (FAILED(hr)) return Raise(hr, kOutOfMemory);
+    MovedPast(*batch, lost);
     return S_OK;
 }
 
@@ -162,26 +149,25 @@ HRESULT COrvEventLogReader::ReadNewest(LONG maxCount, IDispatch** events) {
     *events = nullptr;
     ORV_RETURN_IF_FAILED(RequireOpen());
     ORV_RETURN_IF_FAILED(CheckMaxCount(maxCount));
-    OrvAutoRecords records;
+    std::shared_ptr<const OrvAutoBatch> batch;
     bool last = false;
     std::wstring failure;
-    const HRESULT hr =
-        log_.Read(EventLogRetrievalMode_LIFO, 0, maxCount, &records, &last, &failure);
+    HRESULT hr = log_.Read(EventLogRetrievalMode_LIFO, 0, maxCount, &batch, &last, &failure);
     if (FAILED(hr)) return Raise(hr, failure);
-    return MakeEvents(records, 0, last, events);
+    hr = COrvEvents::Create(std::move(batch), 0, last, events);
+    return FAILED(hr) ? Raise(hr, kOutOfMemory) : S_OK;
 }
 
 HRESULT COrvEventLogReader::ReadTable(LONG maxCount, VARIANT* table) {
     if (!table) return E_POINTER;
     VariantInit(table);
-    OrvAutoRecords records;
+    std::shared_ptr<const OrvAutoBatch> batch;
     LONG lost = 0;
     bool last = false;
-    ORV_RETURN_IF_FAILED(ReadForward(maxCount, &records, &lost, &last));
-    const HRESULT hr = OrvAutoBuildTable(records, table);
+    ORV_RETURN_IF_FAILED(ReadForward(maxCount, &batch, &lost, &last));
+    const HRESULT hr = OrvAutoBuildTable(*batch, table);
     if (FAILED(hr)) return Raise(hr, kOutOfMemory);
-    if (!records.Items().empty()) position_ = records.Items().back().sequenceNumber;
-    lost_ = AddClamped(lost_, lost);
+    MovedPast(*batch, lost);
     return S_OK;
 }
 
@@ -224,7 +210,7 @@ HRESULT COrvEventLogReader::Subscribe(VARIANT callback) {
     }
 
     // Delivery starts after the newest event of this moment.
-    OrvAutoRecords newest;
+    std::shared_ptr<const OrvAutoBatch> newest;
     bool last = false;
     std::wstring failure;
     hr = log_.Read(EventLogRetrievalMode_LIFO, 0, 1, &newest, &last, &failure);
@@ -234,7 +220,7 @@ HRESULT COrvEventLogReader::Subscribe(VARIANT callback) {
     if (FAILED(hr)) return Raise(hr, failure);
     subscription_ = std::move(subscription);
     callback_ = std::move(receiver);
-    deliveryMark_ = newest.Items().empty() ? 0 : newest.Items().front().sequenceNumber;
+    deliveryMark_ = newest->Empty() ? 0 : (*newest)[0].sequenceNumber;
     return S_OK;
 }
 
@@ -266,17 +252,20 @@ HRESULT COrvEventLogReader::WaitForEvents(LONG timeoutMs, LONG* delivered) {
         }
         if (woken == WAIT_OBJECT_0 + 1) {
             // The thread's messages go on while it waits, our window's
-            // among them (it delivers as WaitForEvents would).
+            // among them (it delivers as WaitForEvents would). A request to
+            // quit ends the wait and stays for the thread's own loop.
             MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            bool quit = false;
+            while (!quit && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
                 if (message.message == WM_QUIT) {
                     PostQuitMessage(static_cast<int>(message.wParam));
-                    break;
+                    quit = true;
+                } else {
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
                 }
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
             }
-            if (!subscription_) break;
+            if (quit || !subscription_) break;
         }
     }
     *delivered = static_cast<LONG>(delivered_ - before);
@@ -309,25 +298,25 @@ HRESULT COrvEventLogReader::DeliverArrived(std::wstring* failure) {
         ~Done() { flag = false; }
     } done{delivering_};
     for (;;) {
-        OrvAutoRecords records;
+        std::shared_ptr<const OrvAutoBatch> batch;
         bool last = false;
-        HRESULT hr = log_.Read(EventLogRetrievalMode_FIFO, deliveryMark_, kDeliveryBatch,
-                               &records, &last, failure);
+        HRESULT hr = log_.Read(EventLogRetrievalMode_FIFO, deliveryMark_, kDeliveryBatch, &batch,
+                               &last, failure);
         if (FAILED(hr)) return hr;
-        lost_ = AddClamped(lost_, CountLost(deliveryMark_, records));
-        for (const OrvElogMsg& record : records.Items()) {
+        lost_ = AddClamped(lost_, CountLost(deliveryMark_, *batch));
+        for (std::size_t index = 0; index < batch->Size(); ++index) {
             OrvComPtr<IDispatch> event;
-            hr = COrvEvent::Create(record, event.put());
+            hr = COrvEvent::Create(batch, index, event.put());
             if (FAILED(hr)) {
                 *failure = kOutOfMemory;
                 return hr;
             }
-            deliveryMark_ = record.sequenceNumber;
+            deliveryMark_ = (*batch)[index].sequenceNumber;
             ++delivered_;
             Fire(event.get());
             if (!subscription_) return S_OK;  // a callback unsubscribed
         }
-        if (last || records.Items().empty()) return S_OK;
+        if (last || batch->Empty()) return S_OK;
     }
 }
 
@@ -350,7 +339,11 @@ void COrvEventLogReader::Fire(IDispatch* event) {
     OrvComPtr<IDispatch> callback = callback_;
     if (callback) call(callback.get(), DISPID_VALUE);
     std::vector<OrvComPtr<IDispatch>> sinks;
-    for (const auto& entry : sinks_) sinks.push_back(entry.second);
+    try {
+        for (const auto& entry : sinks_) sinks.push_back(entry.second);
+    } catch (const std::bad_alloc&) {
+        return;  // out of memory: the sinks miss this event, delivery goes on
+    }
     for (const auto& sink : sinks) {
         if (!subscription_) return;
         call(sink.get(), 1);
@@ -392,7 +385,9 @@ HRESULT COrvEventLogReader::UnadviseSink(DWORD cookie) {
 HRESULT COrvEventLogReader::EnumConnectionPoints(IEnumConnectionPoints** points) {
     if (!points) return E_POINTER;
     *points = nullptr;
-    return E_NOTIMPL;
+    OrvComPtr<IConnectionPoint> point;
+    ORV_RETURN_IF_FAILED(COrvReaderConnectionPoint::Create(this, this, point.put()));
+    return COrvConnectionPointEnumerator::Create(point.get(), 0, points);
 }
 
 HRESULT COrvEventLogReader::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {

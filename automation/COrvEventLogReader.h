@@ -68,8 +68,10 @@ private:
     HRESULT CheckMaxCount(LONG maxCount);
     // The next events after Position, oldest first; moves Position on only
     // when the whole batch could be made into what the caller gets.
-    HRESULT ReadForward(LONG maxCount, OrvAutoRecords* records, LONG* lost, bool* last);
-    HRESULT MakeEvents(const OrvAutoRecords& records, LONG lost, bool last, IDispatch** events);
+    HRESULT ReadForward(LONG maxCount, std::shared_ptr<const OrvAutoBatch>* batch, LONG* lost,
+                        bool* last);
+    // Moves Position on past a batch that ReadForward gave.
+    void MovedPast(const OrvAutoBatch& batch, LONG lost);
 
     // Reads what has come since the last delivered event and delivers it,
     // in order, on this thread.

@@ -6,11 +6,12 @@
 
 #include <string>
 
-HRESULT COrvEvents::Create(std::shared_ptr<const OrvAutoEventList> events, LONG lost, bool last,
+HRESULT COrvEvents::Create(std::shared_ptr<const OrvAutoBatch> batch, LONG lost, bool last,
                            IDispatch** collection) {
     return OrvCreateInitialisedInstance<CComObject<COrvEvents>>(
         IID_IDispatch, reinterpret_cast<void**>(collection), [&](COrvEvents& created) {
-            created.events_ = std::move(events);
+            created.events_ = OrvAutoBatchEvents::Create(std::move(batch));
+            if (!created.events_) return E_OUTOFMEMORY;
             created.lost_ = lost;
             created.last_ = last;
             return S_OK;
@@ -19,23 +20,22 @@ HRESULT COrvEvents::Create(std::shared_ptr<const OrvAutoEventList> events, LONG 
 
 HRESULT COrvEvents::get_Count(LONG* value) {
     if (!value) return E_POINTER;
-    *value = static_cast<LONG>(events_->size());
+    *value = static_cast<LONG>(events_->Size());
     return S_OK;
 }
 
 HRESULT COrvEvents::get_Item(LONG index, IDispatch** value) {
     if (!value) return E_POINTER;
     *value = nullptr;
-    const LONG count = static_cast<LONG>(events_->size());
+    const LONG count = static_cast<LONG>(events_->Size());
     if (index < 1 || index > count) {
         return Raise(DISP_E_BADINDEX,
                      L"Index " + std::to_wstring(index) + L" is out of range: the batch holds " +
                          std::to_wstring(count) + (count == 1 ? L" event" : L" events") +
                          (count == 0 ? L"." : L", numbered from 1."));
     }
-    *value = (*events_)[static_cast<std::size_t>(index - 1)].get();
-    (*value)->AddRef();
-    return S_OK;
+    const HRESULT hr = events_->At(static_cast<std::size_t>(index - 1), value);
+    return FAILED(hr) ? Raise(hr, L"The event could not be made: out of memory.") : S_OK;
 }
 
 HRESULT COrvEvents::get__NewEnum(IUnknown** value) {

@@ -3,20 +3,17 @@
 // loss count and last flag.
 #pragma once
 
+#include "automation/OrvAutoBatchEvents.h"
 #include "automation/OrvAutoDispatch.h"
 #include "framework/OrvInterfaceTable.h"
 #include "OrvEventLogAuto_idl.h"
 #include "OrvHolders.h"
 
 #include <memory>
-#include <vector>
-
-// The events of a batch, in the order read; shared with its enumerators.
-using OrvAutoEventList = std::vector<OrvComPtr<IDispatch>>;
 
 class COrvEvents : public OrvAutoDispatch<IOrvEvents, &IID_IOrvEvents> {
 public:
-    static HRESULT Create(std::shared_ptr<const OrvAutoEventList> events, LONG lost, bool last,
+    static HRESULT Create(std::shared_ptr<const OrvAutoBatch> batch, LONG lost, bool last,
                           IDispatch** collection);
 
     HRESULT _InternalQueryInterface(REFIID iid, void** ppv) {
@@ -32,7 +29,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_Last(VARIANT_BOOL* value) override;
 
 private:
-    std::shared_ptr<const OrvAutoEventList> events_;
+    std::shared_ptr<OrvAutoBatchEvents> events_;
     LONG lost_ = 0;
     bool last_ = false;
 };

@@ -1,9 +1,8 @@
 #include "automation/OrvAutoEventValues.h"
 
-#include <cfloat>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <cwchar>
+#include <system_error>
 
 namespace {
 
@@ -20,11 +19,10 @@ unsigned long long UnitsOf(const FILETIME& time) {
 // The double that the shortest decimal text of value stands for.
 double ShortestDecimal(float value) {
     char text[32];
-    for (int digits = 1; digits <= FLT_DECIMAL_DIG; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-        if (std::strtof(text, nullptr) == value) return std::strtod(text, nullptr);
-    }
-    return value;
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    double shortest = value;
+    if (written.ec == std::errc()) std::from_chars(text, written.ptr, shortest);
+    return shortest;
 }
 
 }  // namespace

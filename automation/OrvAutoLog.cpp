@@ -2,6 +2,8 @@
 
 #include "automation/OrvAutoError.h"
 
+#include <new>
+
 namespace {
 
 // Records are taken from the component's enumerator this many at a time.
@@ -15,9 +17,8 @@ std::wstring TextOf(IOrvHelperBase* errors) {
 
 }  // namespace
 
-void OrvAutoRecords::Clear() {
-    for (OrvElogMsg& record : items_) OrvFreeElogMsgContents(record);
-    items_.clear();
+OrvAutoBatch::~OrvAutoBatch() {
+    for (OrvElogMsg& record : copies_) OrvFreeElogMsgContents(record);
 }
 
 HRESULT OrvAutoLog::Failed(HRESULT hr, const wchar_t* operation, std::wstring* failure) const {
@@ -88,29 +89,64 @@ HRESULT OrvAutoLog::Clear(bool allLogs, std::wstring* failure) {
 }
 
 HRESULT OrvAutoLog::Read(OrvEventLogRetrievalMode mode, ULONG mark, LONG maxCount,
-                         OrvAutoRecords* records, bool* last, std::wstring* failure) {
+                         std::shared_ptr<const OrvAutoBatch>* batch, bool* last,
+                         std::wstring* failure) {
     OrvRetrievalParams params = {};
     params.mark = mark;
     params.noOfElts = maxCount;
-    OrvComPtr<IEnumEvents> batch;
-    HRESULT hr = log_->GetEnumEvents2(nullptr, mode, &params, batch.put());
+    std::shared_ptr<OrvAutoBatch> read(new (std::nothrow) OrvAutoBatch);
+    if (!read) {
+        *failure = L"Out of memory.";
+        return E_OUTOFMEMORY;
+    }
+    HRESULT hr = log_->GetEnumEvents2(nullptr, mode, &params, read->enumerator_.put());
     if (FAILED(hr)) return Failed(hr, L"GetEnumEvents2", failure);
     *last = params.bLast != 0;
-    if (!batch) return S_OK;
-    std::vector<OrvElogMsg>& items = records->Items();
+    if (!read->enumerator_) {
+        *batch = std::move(read);
+        return S_OK;
+    }
+    // In the component's process the records are read where they stand, as
+    // orvlog reads them: no copy of every string and argument block.
+    OrvComPtr<IOrvEnumInternal> inPlace;
+    if (SUCCEEDED(read->enumerator_.As(IID_IOrvEnumInternal, &inPlace))) {
+        ULONG count = 0;
+        OrvElogMsg* first = nullptr;
+        hr = inPlace->GetElems(&count, &first);
+        if (FAILED(hr)) {
+            *failure = L"The events could not be read from the component (" +
+                       OrvAutoHexCode(hr) + L").";
+            return hr;
+        }
+        read->records_ = first;
+        read->count_ = first ? count : 0;
+        *batch = std::move(read);
+        return S_OK;
+    }
+    std::vector<OrvElogMsg>& copies = read->copies_;
     for (;;) {
-        const std::size_t start = items.size();
-        items.resize(start + kRecordsPerFetch);
+        const std::size_t start = copies.size();
+        try {
+            copies.resize(start + kRecordsPerFetch);
+        } catch (const std::bad_alloc&) {
+            *failure = L"Out of memory.";
+            return E_OUTOFMEMORY;
+        }
         ULONG fetched = 0;
-        hr = batch->RemNext(kRecordsPerFetch, &items[start], &fetched);
-        items.resize(start + (FAILED(hr) ? 0 : fetched));
+        hr = read->enumerator_->RemNext(kRecordsPerFetch, &copies[start], &fetched);
+        copies.resize(start + (FAILED(hr) ? 0 : fetched));
         if (FAILED(hr)) {
             *failure = L"The events could not be copied from the component (" +
                        OrvAutoHexCode(hr) + L").";
             return hr;
         }
-        if (fetched < kRecordsPerFetch) return S_OK;
+        if (fetched < kRecordsPerFetch) break;
     }
+    read->enumerator_.reset();
+    read->records_ = copies.data();
+    read->count_ = copies.size();
+    *batch = std::move(read);
+    return S_OK;
 }
 
 HRESULT OrvAutoLog::Subscribe(IOrvEventSink* sink, ULONG* cookie, std::wstring* failure) {

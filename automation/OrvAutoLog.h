@@ -9,24 +9,35 @@
 #include "OrvHolders.h"
 #include "platform/OrvPlatform.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
-// The records of one batch; their strings and argument blocks are freed
-// with the list.
-class OrvAutoRecords {
+// The records of one batch. In the component's own process they are read
+// where its enumerator keeps them, which it keeps alive; from an enumerator
+// in another process they are copies, freed with the batch. The batch's
+// events share it and read their fields from it.
+class OrvAutoBatch {
 public:
-    OrvAutoRecords() = default;
-    OrvAutoRecords(const OrvAutoRecords&) = delete;
-    OrvAutoRecords& operator=(const OrvAutoRecords&) = delete;
-    ~OrvAutoRecords() { Clear(); }
+    OrvAutoBatch() = default;
+    OrvAutoBatch(const OrvAutoBatch&) = delete;
+    OrvAutoBatch& operator=(const OrvAutoBatch&) = delete;
+    ~OrvAutoBatch();
 
-    void Clear();
-    std::vector<OrvElogMsg>& Items() { return items_; }
-    const std::vector<OrvElogMsg>& Items() const { return items_; }
+    std::size_t Size() const { return count_; }
+    bool Empty() const { return count_ == 0; }
+    const OrvElogMsg& operator[](std::size_t index) const { return records_[index]; }
+    const OrvElogMsg* begin() const { return records_; }
+    const OrvElogMsg* end() const { return records_ + count_; }
 
 private:
-    std::vector<OrvElogMsg> items_;
+    friend class OrvAutoLog;
+
+    OrvComPtr<IEnumEvents> enumerator_;  // holds the records read in place
+    std::vector<OrvElogMsg> copies_;      // or owns the copies
+    const OrvElogMsg* records_ = nullptr;
+    std::size_t count_ = 0;
 };
 
 class OrvAutoLog {
@@ -40,10 +51,10 @@ public:
     HRESULT BufferSize(LONG* size, std::wstring* failure);
     HRESULT Clear(bool allLogs, std::wstring* failure);
     // Up to maxCount events after mark (FIFO, oldest first) or the newest
-    // ones below it (LIFO, mark 0: all), appended to *records; *last tells
-    // whether the log held nothing further in that direction.
+    // ones below it (LIFO, mark 0: all); *last tells whether the log held
+    // nothing further in that direction.
     HRESULT Read(OrvEventLogRetrievalMode mode, ULONG mark, LONG maxCount,
-                 OrvAutoRecords* records, bool* last, std::wstring* failure);
+                 std::shared_ptr<const OrvAutoBatch>* batch, bool* last, std::wstring* failure);
     HRESULT Subscribe(IOrvEventSink* sink, ULONG* cookie, std::wstring* failure);
     HRESULT Unsubscribe(ULONG cookie);
 

@@ -32,21 +32,20 @@ HRESULT FillRow(const OrvElogMsg& record, VARIANT* cells, ULONG rows, ULONG row)
 
 }  // namespace
 
-HRESULT OrvAutoBuildTable(const OrvAutoRecords& records, VARIANT* table) {
-    const std::vector<OrvElogMsg>& items = records.Items();
-    if (items.empty()) return S_OK;
+HRESULT OrvAutoBuildTable(const OrvAutoBatch& batch, VARIANT* table) {
+    if (batch.Empty()) return S_OK;
     ULONG widest = 0;
-    for (const OrvElogMsg& record : items) {
+    for (const OrvElogMsg& record : batch) {
         widest = std::max(widest, record.arguments ? record.noArgs : 0);
     }
-    const ULONG rows = static_cast<ULONG>(items.size());
+    const ULONG rows = static_cast<ULONG>(batch.Size());
     SAFEARRAYBOUND bounds[2] = {{rows, 1}, {kOrvAutoTableFixedColumns + widest, 1}};
     SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 2, bounds);
     if (!array) return E_OUTOFMEMORY;
     VARIANT* cells = nullptr;
     HRESULT hr = SafeArrayAccessData(array, reinterpret_cast<void**>(&cells));
     for (ULONG row = 0; SUCCEEDED(hr) && row < rows; ++row) {
-        hr = FillRow(items[row], cells, rows, row);
+        hr = FillRow(batch[row], cells, rows, row);
     }
     if (cells) SafeArrayUnaccessData(array);
     if (FAILED(hr)) {

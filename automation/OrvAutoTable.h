@@ -12,6 +12,6 @@
 // The number of columns before the arguments.
 constexpr ULONG kOrvAutoTableFixedColumns = 5;
 
-// Builds the table of records into *table, which must be empty; with no
+// Builds the table of a batch into *table, which must be empty; with no
 // records it stays Empty.
-HRESULT OrvAutoBuildTable(const OrvAutoRecords& records, VARIANT* table);
+HRESULT OrvAutoBuildTable(const OrvAutoBatch& batch, VARIANT* table);

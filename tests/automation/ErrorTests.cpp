@@ -2,6 +2,7 @@
 // Description in EXCEPINFO and in the thread's error object, for the
 // component's own failures and for bad input, which changes nothing.
 #include "AutomationFixture.h"
+#include "OrvEventLogAuto_idl.h"
 
 #include <functional>
 
@@ -70,6 +71,17 @@ TEST_F(Errors, AControllerFailureRaisesTheControllersText) {
     EXPECT_NE(std::wstring::npos, read.description.find(L"helper lost its way"))
         << testing::PrintToString(read.description);
     EXPECT_EQ(0, Get(reader.get(), L"Position").Long());
+
+    // A subscription the controller refuses is none: the next one starts.
+    OrvBstr subscribeItem = OrvBstr::Copy(L"ChangeCount");
+    OrvBstr refusal = OrvBstr::Copy(L"no news today");
+    ASSERT_EQ(S_OK, control->InjectFault(log.get(), subscribeItem.get(), OrvSimFault_ReplyFails,
+                                         E_ACCESSDENIED, refusal.get(), 1));
+    const Outcome subscribe = Call(reader.get(), L"Subscribe");
+    EXPECT_EQ(E_ACCESSDENIED, subscribe.scode);
+    EXPECT_NE(std::wstring::npos, subscribe.description.find(L"no news today"))
+        << testing::PrintToString(subscribe.description);
+    EXPECT_EQ(S_OK, Call(reader.get(), L"Subscribe").hr);
 }
 
 TEST_F(Errors, BadInputRaisesAClearErrorAndChangesNothing) {
@@ -136,6 +148,27 @@ TEST_F(Errors, BadInputRaisesAClearErrorAndChangesNothing) {
                  L"The reader is subscribed: call Unsubscribe before opening another log.");
     EXPECT_EQ(S_OK, Call(reader.get(), L"Unsubscribe").hr);
     EXPECT_EQ(S_OK, Call(reader.get(), L"Open", {url.c_str()}).hr);
+}
+
+TEST_F(Errors, ACallerWithoutExcepInfoFindsTheErrorObject) {
+    OpenReader();
+    VARIANT count;
+    V_VT(&count) = VT_I4;
+    V_I4(&count) = 0;
+    DISPPARAMS params = {&count, nullptr, 1, 0};
+    Outcome read;
+    read.hr = reader->Invoke(IdOf(reader.get(), L"Read"), IID_NULL, LOCALE_USER_DEFAULT,
+                             DISPATCH_METHOD, &params, &read.value, nullptr, nullptr);
+    EXPECT_EQ(DISP_E_EXCEPTION, read.hr);
+    OrvComPtr<IErrorInfo> info;
+    ASSERT_EQ(S_OK, GetErrorInfo(0, info.put()));
+    OrvBstr text;
+    info->GetDescription(text.put());
+    EXPECT_EQ(std::wstring(L"MaxCount 0 is out of range: give a number from 1 to 100000."),
+              text.get());
+    GUID guid = {};
+    info->GetGUID(&guid);
+    EXPECT_TRUE(IsEqualIID(IID_IOrvEventLogReader, guid));
 }
 
 TEST_F(Errors, TheTypeLibrarysOwnRefusalsPassThrough) {

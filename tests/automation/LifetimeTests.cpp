@@ -21,8 +21,8 @@ HRESULT ModuleCanUnloadNow() {
     EXPECT_NE(nullptr, module);
     if (!module) return E_FAIL;
     using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
-    auto canUnloadNow =
-        reinterpret_cast<CanUnloadNow>(GetProcAddress(module, "DllCanUnloadNow"));
+    auto canUnloadNow = reinterpret_cast<CanUnloadNow>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllCanUnloadNow")));
     EXPECT_NE(nullptr, canUnloadNow);
     return canUnloadNow ? canUnloadNow() : E_FAIL;
 }

@@ -86,6 +86,24 @@ TEST_F(Reader, ItemIsTheOneBasedDefaultMember) {
     EXPECT_EQ(DISPID_NEWENUM, IdOf(events.get(), L"_NewEnum"));
 }
 
+TEST_F(Reader, ANamedArgumentIsFoundByItsName) {
+    // r.Read MaxCount:=4, as VBA and PowerShell pass it.
+    OpenReader();
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"Read"), const_cast<LPOLESTR>(L"MaxCount")};
+    DISPID ids[2] = {};
+    ASSERT_EQ(S_OK, reader->GetIDsOfNames(IID_NULL, names, 2, LOCALE_USER_DEFAULT, ids));
+    EXPECT_EQ(6, ids[0]);
+    VARIANT count;
+    V_VT(&count) = VT_I4;
+    V_I4(&count) = 4;
+    DISPPARAMS params = {&count, &ids[1], 1, 1};
+    Outcome read;
+    read.hr = reader->Invoke(ids[0], IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+                             &read.value, nullptr, nullptr);
+    ASSERT_EQ(S_OK, read.hr);
+    EXPECT_EQ(Range(1, 4), SequencesOf(read.Object().get()));
+}
+
 TEST_F(Reader, PositionSetResumesWhereAnEarlierRunStopped) {
     OpenReader();
     ASSERT_EQ(S_OK, Put(reader.get(), L"Position", 295).hr);

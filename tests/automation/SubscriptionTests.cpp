@@ -207,7 +207,7 @@ TEST_F(Subscription, ReleasingTheReaderEndsDelivery) {
     EXPECT_TRUE(sink.calls.empty());
 }
 
-TEST_F(Subscription, AnAdviseOfWhatCannotReceiveIsRefused) {
+TEST_F(Subscription, TheContainerHasOnePointThatRefusesWhatCannotReceive) {
     OrvComPtr<IConnectionPointContainer> container;
     ASSERT_EQ(S_OK, reader.As(IID_IConnectionPointContainer, &container));
     OrvComPtr<IConnectionPoint> point;
@@ -216,6 +216,28 @@ TEST_F(Subscription, AnAdviseOfWhatCannotReceiveIsRefused) {
     OrvComPtr<IConnectionPointContainer> back;
     ASSERT_EQ(S_OK, point->GetConnectionPointContainer(back.put()));
     EXPECT_EQ(container.get(), back.get());
+    // The container's one point, also by enumeration, and the class it
+    // belongs to for hosts that look the source interface up.
+    OrvComPtr<IEnumConnectionPoints> points;
+    ASSERT_EQ(S_OK, container->EnumConnectionPoints(points.put()));
+    IConnectionPoint* listed[2] = {};
+    ULONG fetched = 0;
+    EXPECT_EQ(S_FALSE, points->Next(2, listed, &fetched));
+    ASSERT_EQ(1u, fetched);
+    IID listedIid = {};
+    EXPECT_EQ(S_OK, listed[0]->GetConnectionInterface(&listedIid));
+    EXPECT_TRUE(IsEqualIID(DIID__IOrvEventLogReaderEvents, listedIid));
+    listed[0]->Release();
+    EXPECT_EQ(S_FALSE, points->Next(1, listed, nullptr));
+    OrvComPtr<IProvideClassInfo> classInfo;
+    ASSERT_EQ(S_OK, reader.As(IID_IProvideClassInfo, &classInfo));
+    OrvComPtr<ITypeInfo> coclass;
+    ASSERT_EQ(S_OK, classInfo->GetClassInfo(coclass.put()));
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(S_OK, coclass->GetTypeAttr(&attr));
+    EXPECT_TRUE(IsEqualCLSID(CLSID_Reader, attr->guid));
+    coclass->ReleaseTypeAttr(attr);
+
     OrvComPtr<IUnknown> notADispatch;
     ASSERT_EQ(S_OK, control.As(IID_IUnknown, &notADispatch));
     DWORD cookie = 7;
