@@ -6,8 +6,9 @@
 //              frees of every copy, as a C++ client does;
 //   Read       OrvEventLog.Reader's Read, late-bound as VBA, PowerShell and
 //              C# dynamic call it: IDispatch::Invoke with DISPPARAMS, ids
-//              from GetIDsOfNames; each batch's Events collection with its
-//              Event objects made and released;
+//              from GetIDsOfNames; each batch's Events collection made and
+//              released, with its first and last Event (the layer makes an
+//              Event when it is asked for);
 //   ReadTable  its ReadTable, late-bound too: each batch's 2-D array made
 //              and freed.
 //
@@ -411,11 +412,11 @@ int main(int argc, char** argv) {
         if (FAILED(hr = ResolveIds(reader.get(), &ids))) return Fail("the members' ids", hr);
 
         Way vtable{"vtable: GetEnumEvents2 + RemNext + frees", {}};
-        Way read{"Read, late-bound: Events and Event objects", {}};
+        Way read{"Read, late-bound: the Events collections", {}};
         Way table{"ReadTable, late-bound: the 2-D array", {}};
         Way earlyRead{"Read, early-bound", {}};
         Way earlyTable{"ReadTable, early-bound", {}};
-        Way each{"Read + every event's Sequence by Invoke", {}};
+        Way each{"Read + every Event and its Sequence by Invoke", {}};
         Way* ways[] = {&vtable, &read, &table, &earlyRead, &earlyTable, &each};
         OrvComPtr<IOrvEventLogReader> early;
         if (FAILED(hr = reader.As(IID_IOrvEventLogReader, &early))) {
