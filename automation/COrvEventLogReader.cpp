@@ -49,6 +49,26 @@ void COrvEventLogReader::FinalRelease() {
     sinks_.clear();
 }
 
+bool COrvEventLogReader::InvokeDirectly(DISPID id, WORD flags, const DISPPARAMS& params,
+                                        VARIANT* result, HRESULT* hr) {
+    // The type library's Invoke hands its caller a copy of the VARIANT that
+    // the method made, and the copy of a table is a second allocation of
+    // every cell and string, then the release of the first: it doubled the
+    // time of a large ReadTable. Given its count, ReadTable hands its table
+    // over itself. Left out, the count is the type library's default, 100
+    // rows, whose copy is small: that call stays with the type library, the
+    // one place that knows the default.
+    static const DISPID readTable = OrvAutoMemberId(IID_IOrvEventLogReader, L"ReadTable");
+    LONG maxCount = 0;
+    if (id != readTable || readTable == DISPID_UNKNOWN || !OrvAutoIsCallOrGet(flags) ||
+        !OrvAutoSoleWholeNumber(params, &maxCount)) {
+        return false;
+    }
+    OrvVariant unwanted;
+    *hr = ReadTable(maxCount, result ? result : unwanted.get());
+    return true;
+}
+
 HRESULT COrvEventLogReader::RequireOpen() {
     return log_.IsOpen() ? S_OK : Raise(E_ABORT, kNotOpen);
 }

@@ -64,6 +64,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) override;
 
 private:
+    // OrvAutoDispatch: ReadTable with its count.
+    bool InvokeDirectly(DISPID id, WORD flags, const DISPPARAMS& params, VARIANT* result,
+                        HRESULT* hr) override;
+
     HRESULT RequireOpen();
     HRESULT CheckMaxCount(LONG maxCount);
     // The next events after Position, oldest first; moves Position on only

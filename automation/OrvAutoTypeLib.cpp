@@ -44,6 +44,16 @@ HRESULT OrvAutoTypeInfo(REFGUID iid, ITypeInfo** info) {
     return library->GetTypeInfoOfGuid(iid, info);
 }
 
+DISPID OrvAutoMemberId(REFGUID iid, const wchar_t* name) {
+    OrvComPtr<ITypeInfo> info;
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    if (FAILED(OrvAutoTypeInfo(iid, info.put())) || FAILED(info->GetIDsOfNames(names, 1, &id))) {
+        return DISPID_UNKNOWN;
+    }
+    return id;
+}
+
 void OrvAutoReleaseTypeLib() {
     ITypeLib* library = nullptr;
     {

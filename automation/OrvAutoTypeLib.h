@@ -10,6 +10,9 @@
 // OrvAutoReleaseTypeLib. Needs no registration.
 HRESULT OrvAutoTypeInfo(REFGUID iid, ITypeInfo** info);
 
+// The DISPID of member name of interface iid, or DISPID_UNKNOWN.
+DISPID OrvAutoMemberId(REFGUID iid, const wchar_t* name);
+
 // Lets the library go; the next OrvAutoTypeInfo loads it again. Called when
 // no object of the module is left.
 void OrvAutoReleaseTypeLib();

@@ -4,6 +4,7 @@
 #include "AutomationFixture.h"
 #include "OrvEventLogAuto_idl.h"
 
+#include <string>
 #include <vector>
 
 namespace autotest {
@@ -206,43 +207,49 @@ TEST_F(Reader, TypeNamesAreOrvlogsWords) {
 
 TEST_F(Reader, ReadTableGivesRowsByColumnsAndMovesPositionOn) {
     OpenReader();
-    ASSERT_EQ(S_OK, Put(reader.get(), L"Position", 300).hr);
     VARIANT f;
     V_VT(&f) = VT_R4;
     V_R4(&f) = 2.5f;
     const ULONG first = Post(5, {Arg::Raw(f), L"x"});
     const ULONG second = Post(6);
-    const Outcome table = Call(reader.get(), L"ReadTable");
-    ASSERT_EQ(S_OK, table.hr);
-    const Table cells = TableOf(table.value);
-    ASSERT_TRUE(cells.array);
-    // Counted from 1, as the arrays of Excel's Range.Value; 5 columns and
-    // one per argument of the widest event.
-    EXPECT_EQ(1, cells.rowLower);
-    EXPECT_EQ(2, cells.rowUpper);
-    EXPECT_EQ(1, cells.columnLower);
-    EXPECT_EQ(7, cells.columnUpper);
-    auto cell = [&](LONG row, LONG column) {
-        LONG indices[2] = {row, column};
-        Outcome value;
-        EXPECT_EQ(S_OK, SafeArrayGetElement(cells.array, indices, &value.value));
-        return value;
-    };
-    const Outcome time = cell(1, 1);
-    ASSERT_EQ(VT_DATE, V_VT(&time.value));
-    EXPECT_NEAR(25569.0 + 1000000000.0 / 86400.0, V_DATE(&time.value), 1e-9);
-    EXPECT_EQ(L"warning", cell(1, 2).Text());
-    EXPECT_EQ(static_cast<LONG>(first), cell(1, 3).Long());
-    EXPECT_EQ(7, cell(1, 4).Long());
-    EXPECT_EQ(5, cell(1, 5).Long());
-    EXPECT_EQ(2.5, cell(1, 6).Double());
-    EXPECT_EQ(L"x", cell(1, 7).Text());
-    EXPECT_EQ(static_cast<LONG>(second), cell(2, 3).Long());
-    for (LONG column : {6, 7}) {
-        const Outcome missing = cell(2, column);
-        EXPECT_EQ(VT_EMPTY, V_VT(&missing.value));
+    // Left out, the count goes through the type library; given, the reader
+    // hands its table over itself: the same table either way.
+    for (bool countGiven : {false, true}) {
+        SCOPED_TRACE(countGiven ? "MaxCount given" : "MaxCount left out");
+        ASSERT_EQ(S_OK, Put(reader.get(), L"Position", 300).hr);
+        const Outcome table = countGiven ? Call(reader.get(), L"ReadTable", {10})
+                                         : Call(reader.get(), L"ReadTable");
+        ASSERT_EQ(S_OK, table.hr);
+        const Table cells = TableOf(table.value);
+        ASSERT_TRUE(cells.array);
+        // Counted from 1, as the arrays of Excel's Range.Value; 5 columns and
+        // one per argument of the widest event.
+        EXPECT_EQ(1, cells.rowLower);
+        EXPECT_EQ(2, cells.rowUpper);
+        EXPECT_EQ(1, cells.columnLower);
+        EXPECT_EQ(7, cells.columnUpper);
+        auto cell = [&](LONG row, LONG column) {
+            LONG indices[2] = {row, column};
+            Outcome value;
+            EXPECT_EQ(S_OK, SafeArrayGetElement(cells.array, indices, &value.value));
+            return value;
+        };
+        const Outcome time = cell(1, 1);
+        ASSERT_EQ(VT_DATE, V_VT(&time.value));
+        EXPECT_NEAR(25569.0 + 1000000000.0 / 86400.0, V_DATE(&time.value), 1e-9);
+        EXPECT_EQ(L"warning", cell(1, 2).Text());
+        EXPECT_EQ(static_cast<LONG>(first), cell(1, 3).Long());
+        EXPECT_EQ(7, cell(1, 4).Long());
+        EXPECT_EQ(5, cell(1, 5).Long());
+        EXPECT_EQ(2.5, cell(1, 6).Double());
+        EXPECT_EQ(L"x", cell(1, 7).Text());
+        EXPECT_EQ(static_cast<LONG>(second), cell(2, 3).Long());
+        for (LONG column : {6, 7}) {
+            const Outcome missing = cell(2, column);
+            EXPECT_EQ(VT_EMPTY, V_VT(&missing.value));
+        }
+        EXPECT_EQ(static_cast<LONG>(second), Get(reader.get(), L"Position").Long());
     }
-    EXPECT_EQ(static_cast<LONG>(second), Get(reader.get(), L"Position").Long());
 
     // Nothing new: Empty.
     const Outcome none = Call(reader.get(), L"ReadTable", {10});
@@ -252,6 +259,76 @@ TEST_F(Reader, ReadTableGivesRowsByColumnsAndMovesPositionOn) {
     ASSERT_EQ(S_OK, Put(reader.get(), L"Position", 0).hr);
     const Table hundred = TableOf(Call(reader.get(), L"ReadTable").value);
     EXPECT_EQ(100, hundred.rowUpper);
+}
+
+// The forms in which VBScript, JScript, VBA and PowerShell pass a count:
+// those the reader takes itself and those it leaves to the type library's
+// conversions read the same rows.
+TEST_F(Reader, ReadTableTakesItsCountInEveryFormAScriptPassesIt) {
+    OpenReader();
+    LONG longVariable = 3;
+    SHORT integerVariable = 3;
+    VARIANT variantVariable;
+    V_VT(&variantVariable) = VT_I2;
+    V_I2(&variantVariable) = 3;
+    auto of = [](VARTYPE type, auto set) {
+        VARIANT value;
+        VariantInit(&value);
+        V_VT(&value) = type;
+        set(value);
+        return value;
+    };
+    OrvBstr three = OrvBstr::Copy(L"3");
+    const struct {
+        const char* form;
+        VARIANT count;  // not owned
+    } forms[] = {
+        {"Long", of(VT_I4, [](VARIANT& v) { V_I4(&v) = 3; })},
+        {"Integer", of(VT_I2, [](VARIANT& v) { V_I2(&v) = 3; })},
+        {"Long by reference",
+         of(VT_BYREF | VT_I4, [&](VARIANT& v) { V_I4REF(&v) = &longVariable; })},
+        {"Integer by reference",
+         of(VT_BYREF | VT_I2, [&](VARIANT& v) { V_I2REF(&v) = &integerVariable; })},
+        {"Variant by reference",
+         of(VT_BYREF | VT_VARIANT, [&](VARIANT& v) { V_VARIANTREF(&v) = &variantVariable; })},
+        {"Double", of(VT_R8, [](VARIANT& v) { V_R8(&v) = 3.0; })},
+        {"String", of(VT_BSTR, [&](VARIANT& v) { V_BSTR(&v) = three.get(); })},
+    };
+    const DISPID readTable = IdOf(reader.get(), L"ReadTable");
+    for (const auto& form : forms) {
+        for (WORD flags : {WORD(DISPATCH_METHOD), WORD(DISPATCH_PROPERTYGET)}) {
+            SCOPED_TRACE(std::string(form.form) + (flags == DISPATCH_METHOD ? ", call" : ", get"));
+            ASSERT_EQ(S_OK, Put(reader.get(), L"Position", 0).hr);
+            const Outcome table = InvokeId(reader.get(), readTable, flags, {Arg::Raw(form.count)});
+            ASSERT_EQ(S_OK, table.hr);
+            const Table cells = TableOf(table.value);
+            ASSERT_TRUE(cells.array);
+            EXPECT_EQ(3, cells.rowUpper);
+            LONG last[2] = {3, 3};
+            Outcome sequence;
+            EXPECT_EQ(S_OK, SafeArrayGetElement(cells.array, last, &sequence.value));
+            EXPECT_EQ(3, sequence.Long());
+            EXPECT_EQ(3, Get(reader.get(), L"Position").Long());
+        }
+    }
+
+    // A caller that wants no result still moves Position on.
+    ASSERT_EQ(S_OK, Put(reader.get(), L"Position", 0).hr);
+    VARIANT count = forms[0].count;
+    DISPPARAMS params = {&count, nullptr, 1, 0};
+    EXPECT_EQ(S_OK, reader->Invoke(readTable, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                   &params, nullptr, nullptr, nullptr));
+    EXPECT_EQ(3, Get(reader.get(), L"Position").Long());
+
+    // A bad count by reference is refused as any other, and ReadTable is no
+    // property to set.
+    longVariable = -1;
+    ExpectRaised(InvokeId(reader.get(), readTable, DISPATCH_METHOD, {Arg::Raw(forms[2].count)}),
+                 E_INVALIDARG, L"MaxCount -1 is out of range: give a number from 1 to 100000.");
+    EXPECT_TRUE(FAILED(InvokeId(reader.get(), readTable, DISPATCH_PROPERTYPUT,
+                                {Arg::Raw(forms[0].count)})
+                           .hr));
+    EXPECT_EQ(3, Get(reader.get(), L"Position").Long());
 }
 
 TEST_F(Reader, LostCountsEventsOverwrittenSinceTheLastRead) {
