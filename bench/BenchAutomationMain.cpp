@@ -67,15 +67,6 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
            static_cast<double>(frequency.QuadPart);
 }
 
-// A VARIANT that clears itself.
-struct Variant {
-    Variant() { VariantInit(&value); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    ~Variant() { VariantClear(&value); }
-    VARIANT value;
-};
-
 // The late-bound calls: what a script engine does for each member it meets.
 HRESULT IdOf(IDispatch* object, const wchar_t* name, DISPID* id) {
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
@@ -112,11 +103,11 @@ VARIANT Long(LONG value) {
 }
 
 HRESULT LongOf(IDispatch* object, DISPID id, std::vector<VARIANT> args, LONG* value) {
-    Variant result;
+    OrvVariant result;
     HRESULT hr = Invoke(object, id, DISPATCH_PROPERTYGET | DISPATCH_METHOD, std::move(args),
-                        &result.value);
-    if (SUCCEEDED(hr)) hr = VariantChangeType(&result.value, &result.value, 0, VT_I4);
-    if (SUCCEEDED(hr)) *value = result.value.lVal;
+                        result.get());
+    if (SUCCEEDED(hr)) hr = VariantChangeType(result.get(), result.get(), 0, VT_I4);
+    if (SUCCEEDED(hr)) *value = result.get()->lVal;
     return hr;
 }
 
@@ -180,21 +171,21 @@ HRESULT ResolveIds(IDispatch* reader, Ids* ids) {
         FAILED(hr = IdOf(reader, L"ReadTable", &ids->readTable))) {
         return hr;
     }
-    Variant events;
-    if (FAILED(hr = Invoke(reader, ids->read, DISPATCH_METHOD, {Long(1)}, &events.value))) return hr;
-    if (events.value.vt != VT_DISPATCH || !events.value.pdispVal) return E_UNEXPECTED;
-    IDispatch* collection = events.value.pdispVal;
+    OrvVariant events;
+    if (FAILED(hr = Invoke(reader, ids->read, DISPATCH_METHOD, {Long(1)}, events.get()))) return hr;
+    if (events.get()->vt != VT_DISPATCH || !events.get()->pdispVal) return E_UNEXPECTED;
+    IDispatch* collection = events.get()->pdispVal;
     if (FAILED(hr = IdOf(collection, L"Count", &ids->count)) ||
         FAILED(hr = IdOf(collection, L"Last", &ids->last))) {
         return hr;
     }
-    Variant first;
+    OrvVariant first;
     if (FAILED(hr = Invoke(collection, DISPID_VALUE, DISPATCH_PROPERTYGET | DISPATCH_METHOD,
-                           {Long(1)}, &first.value))) {
+                           {Long(1)}, first.get()))) {
         return hr;
     }
-    if (first.value.vt != VT_DISPATCH || !first.value.pdispVal) return E_UNEXPECTED;
-    return IdOf(first.value.pdispVal, L"Sequence", &ids->sequence);
+    if (first.get()->vt != VT_DISPATCH || !first.get()->pdispVal) return E_UNEXPECTED;
+    return IdOf(first.get()->pdispVal, L"Sequence", &ids->sequence);
 }
 
 HRESULT Rewind(IDispatch* reader, const Ids& ids) {
@@ -203,24 +194,24 @@ HRESULT Rewind(IDispatch* reader, const Ids& ids) {
 
 // Every event's Sequence through the collection's enumerator, as For Each.
 HRESULT WalkEachEvent(IDispatch* collection, const Ids& ids, ULONG* first, ULONG* last) {
-    Variant enumeration;
+    OrvVariant enumeration;
     HRESULT hr = Invoke(collection, DISPID_NEWENUM, DISPATCH_PROPERTYGET | DISPATCH_METHOD, {},
-                        &enumeration.value);
+                        enumeration.get());
     if (FAILED(hr)) return hr;
-    if (enumeration.value.vt != VT_UNKNOWN || !enumeration.value.punkVal) return E_UNEXPECTED;
+    if (enumeration.get()->vt != VT_UNKNOWN || !enumeration.get()->punkVal) return E_UNEXPECTED;
     OrvComPtr<IEnumVARIANT> items;
-    if (FAILED(hr = enumeration.value.punkVal->QueryInterface(IID_IEnumVARIANT,
+    if (FAILED(hr = enumeration.get()->punkVal->QueryInterface(IID_IEnumVARIANT,
                                                                items.put_void()))) {
         return hr;
     }
     ULONG previous = 0;
     for (;;) {
-        Variant item;
+        OrvVariant item;
         ULONG got = 0;
-        if (items->Next(1, &item.value, &got) != S_OK || got == 0) break;
-        if (item.value.vt != VT_DISPATCH || !item.value.pdispVal) return E_UNEXPECTED;
+        if (items->Next(1, item.get(), &got) != S_OK || got == 0) break;
+        if (item.get()->vt != VT_DISPATCH || !item.get()->pdispVal) return E_UNEXPECTED;
         LONG sequence = 0;
-        if (FAILED(hr = LongOf(item.value.pdispVal, ids.sequence, {}, &sequence))) return hr;
+        if (FAILED(hr = LongOf(item.get()->pdispVal, ids.sequence, {}, &sequence))) return hr;
         if (previous && static_cast<ULONG>(sequence) != previous + 1) return E_UNEXPECTED;
         if (!previous) *first = static_cast<ULONG>(sequence);
         previous = static_cast<ULONG>(sequence);
@@ -234,12 +225,12 @@ HRESULT ReadLateBound(IDispatch* reader, const Ids& ids, ULONG events, bool each
     HRESULT hr = Rewind(reader, ids);
     if (FAILED(hr)) return hr;
     while (walk->events < events) {
-        Variant batch;
-        if (FAILED(hr = Invoke(reader, ids.read, DISPATCH_METHOD, {Long(kBatch)}, &batch.value))) {
+        OrvVariant batch;
+        if (FAILED(hr = Invoke(reader, ids.read, DISPATCH_METHOD, {Long(kBatch)}, batch.get()))) {
             return hr;
         }
-        if (batch.value.vt != VT_DISPATCH || !batch.value.pdispVal) return E_UNEXPECTED;
-        IDispatch* collection = batch.value.pdispVal;
+        if (batch.get()->vt != VT_DISPATCH || !batch.get()->pdispVal) return E_UNEXPECTED;
+        IDispatch* collection = batch.get()->pdispVal;
         LONG count = 0, last = 0;
         if (FAILED(hr = LongOf(collection, ids.count, {}, &count))) return hr;
         if (FAILED(hr = LongOf(collection, ids.last, {}, &last))) return hr;
@@ -250,14 +241,14 @@ HRESULT ReadLateBound(IDispatch* reader, const Ids& ids, ULONG events, bool each
         } else {
             // The first and the last event, by the default member.
             for (LONG index : {LONG(1), count}) {
-                Variant item;
+                OrvVariant item;
                 hr = Invoke(collection, DISPID_VALUE, DISPATCH_PROPERTYGET | DISPATCH_METHOD,
-                            {Long(index)}, &item.value);
-                if (SUCCEEDED(hr) && (item.value.vt != VT_DISPATCH || !item.value.pdispVal)) {
+                            {Long(index)}, item.get());
+                if (SUCCEEDED(hr) && (item.get()->vt != VT_DISPATCH || !item.get()->pdispVal)) {
                     hr = E_UNEXPECTED;
                 }
                 LONG sequence = 0;
-                if (SUCCEEDED(hr)) hr = LongOf(item.value.pdispVal, ids.sequence, {}, &sequence);
+                if (SUCCEEDED(hr)) hr = LongOf(item.get()->pdispVal, ids.sequence, {}, &sequence);
                 if (FAILED(hr)) break;
                 (index == 1 ? firstSequence : lastSequence) = static_cast<ULONG>(sequence);
             }
@@ -274,10 +265,10 @@ HRESULT ReadLateBound(IDispatch* reader, const Ids& ids, ULONG events, bool each
 // The Sequence cell (the third column) of a row of the table.
 HRESULT SequenceCell(SAFEARRAY* table, LONG row, LONG firstColumn, ULONG* sequence) {
     LONG at[2] = {row, firstColumn + 2};
-    Variant cell;
-    HRESULT hr = SafeArrayGetElement(table, at, &cell.value);
-    if (SUCCEEDED(hr)) hr = VariantChangeType(&cell.value, &cell.value, 0, VT_I4);
-    if (SUCCEEDED(hr)) *sequence = static_cast<ULONG>(cell.value.lVal);
+    OrvVariant cell;
+    HRESULT hr = SafeArrayGetElement(table, at, cell.get());
+    if (SUCCEEDED(hr)) hr = VariantChangeType(cell.get(), cell.get(), 0, VT_I4);
+    if (SUCCEEDED(hr)) *sequence = static_cast<ULONG>(cell.get()->lVal);
     return hr;
 }
 
@@ -285,16 +276,16 @@ HRESULT ReadTables(IDispatch* reader, const Ids& ids, ULONG events, Walk* walk) 
     HRESULT hr = Rewind(reader, ids);
     if (FAILED(hr)) return hr;
     while (walk->events < events) {
-        Variant batch;
+        OrvVariant batch;
         if (FAILED(hr = Invoke(reader, ids.readTable, DISPATCH_METHOD, {Long(kBatch)},
-                               &batch.value))) {
+                               batch.get()))) {
             return hr;
         }
-        if (batch.value.vt == VT_EMPTY) break;
-        if (batch.value.vt != (VT_ARRAY | VT_VARIANT) || SafeArrayGetDim(batch.value.parray) != 2) {
+        if (batch.get()->vt == VT_EMPTY) break;
+        if (batch.get()->vt != (VT_ARRAY | VT_VARIANT) || SafeArrayGetDim(batch.get()->parray) != 2) {
             return E_UNEXPECTED;
         }
-        SAFEARRAY* table = batch.value.parray;
+        SAFEARRAY* table = batch.get()->parray;
         LONG rowLower = 0, rowUpper = 0, columnLower = 0;
         if (FAILED(hr = SafeArrayGetLBound(table, 1, &rowLower)) ||
             FAILED(hr = SafeArrayGetUBound(table, 1, &rowUpper)) ||
@@ -321,10 +312,10 @@ HRESULT ReadEarlyBound(IOrvEventLogReader* reader, ULONG events, bool tables, Wa
         ULONG first = 0, last = 0, count = 0;
         bool end = false;
         if (tables) {
-            Variant batch;
-            if (FAILED(hr = reader->ReadTable(kBatch, &batch.value))) return hr;
-            if (batch.value.vt != (VT_ARRAY | VT_VARIANT)) break;
-            SAFEARRAY* table = batch.value.parray;
+            OrvVariant batch;
+            if (FAILED(hr = reader->ReadTable(kBatch, batch.get()))) return hr;
+            if (batch.get()->vt != (VT_ARRAY | VT_VARIANT)) break;
+            SAFEARRAY* table = batch.get()->parray;
             LONG rowLower = 0, rowUpper = 0, columnLower = 0;
             if (FAILED(hr = SafeArrayGetLBound(table, 1, &rowLower)) ||
                 FAILED(hr = SafeArrayGetUBound(table, 1, &rowUpper)) ||

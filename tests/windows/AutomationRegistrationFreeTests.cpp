@@ -83,17 +83,14 @@ void ReadThroughTheManifests() {
         OrvComPtr<IDispatch> reader;
         ASSERT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
                                          reader.put_void()));
-        VARIANT url;
-        VariantInit(&url);
-        url.vt = VT_BSTR;
-        url.bstrVal = SysAllocString(L"/plant1/EVENTLOGS/1");
-        EXPECT_EQ(S_OK, Invoke(reader.get(), L"Open", DISPATCH_METHOD, &url, nullptr));
-        VariantClear(&url);
-        VARIANT count;
-        VariantInit(&count);
-        EXPECT_EQ(S_OK, Invoke(reader.get(), L"Count", DISPATCH_PROPERTYGET, nullptr, &count));
-        EXPECT_EQ(VT_I4, count.vt);
-        EXPECT_EQ(300, count.lVal);  // a fresh simulated log's history
+        OrvVariant url;
+        url.get()->vt = VT_BSTR;
+        url.get()->bstrVal = SysAllocString(L"/plant1/EVENTLOGS/1");
+        EXPECT_EQ(S_OK, Invoke(reader.get(), L"Open", DISPATCH_METHOD, url.get(), nullptr));
+        OrvVariant count;
+        EXPECT_EQ(S_OK, Invoke(reader.get(), L"Count", DISPATCH_PROPERTYGET, nullptr, count.get()));
+        EXPECT_EQ(VT_I4, count.get()->vt);
+        EXPECT_EQ(300, count.get()->lVal);  // a fresh simulated log's history
     }
     // Every DLL came from the client's folder.
     for (const wchar_t* dll : {L"OrvEventLogAuto.dll", L"OrvEventLog.dll",
