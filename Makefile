@@ -53,6 +53,10 @@
 #   make bench-wine-surrogate a 64-bit client reading BENCH_EVENTS events
 #                        through the DLL surrogate (win32's DLLs) beside
 #                        win64's DLLs in-process, in build/bench-surrogate
+#   make bench-wine-automation BENCH_EVENTS events read through the vtable
+#                        interface, the automation layer's Read and its
+#                        ReadTable, late-bound; fails when Read is below 40 %
+#                        or ReadTable below 60 % of the vtable rate
 #
 #   JOBS=<n>             parallel compile and test jobs (default: all cores)
 
@@ -68,7 +72,7 @@ CTEST     ?= ctest
 
 .DEFAULT_GOAL := test
 .PHONY: test build deps clean demo sdk fuzz valgrind bench bench-wine bench-wine-sse2 bench-wine-orvlog \
-        bench-wine-surrogate \
+        bench-wine-surrogate bench-wine-automation \
         $(addprefix test-,$(PRESETS)) $(addprefix build-,$(PRESETS))
 
 deps:
@@ -230,6 +234,15 @@ bench-wine-surrogate: $(PRESET_PREREQ)
 	@$(CMAKE) --build --preset win64 --parallel $(JOBS) --target orv_bench_surrogate
 	@sh bench/run-bench-wine-surrogate.sh "$(CURDIR)/$(BUILD_DIR)/win64" "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
 	    "$(CURDIR)/$(BUILD_DIR)/bench-surrogate/wineprefix" $(BENCH_EVENTS)
+
+# The automation layer beside the vtable interface: the same events read
+# through both, late-bound Read and ReadTable against their targets.
+bench-wine-automation: $(PRESET_PREREQ)
+	@$(CMAKE) --preset win32 >/dev/null
+	@$(CMAKE) --build --preset win32 --parallel $(JOBS) \
+	    --target OrvEventLog OrvControllerSim OrvEventLogAuto orv_bench_automation
+	@sh bench/run-bench-wine-automation.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
+	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $(BENCH_EVENTS)
 
 # ---------------------------------------------------------------------------
 # Further targets.

@@ -10,6 +10,8 @@
 #   lib/        the GUID library; cmake/OrvEventLog/ its package configuration
 #   manifests/  the client manifest for registration-free use
 #   docs/       the guide with its examples, orvlog's and the simulator's manuals
+#   examples/   the guide's scripts; with bin/OrvEventLogAuto.dll, its .tlb and
+#               manifests/OrvEventLogAuto.dependency.manifest: the automation layer
 #
 # The processor architecture of the package is the build's
 # (ORV_PROCESSOR_ARCHITECTURE, cmake/OrvVersion.cmake); find_package refuses a
@@ -84,6 +86,20 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/examples/"
 # The client manifest: a client copies it beside its program as
 # <client>.exe.manifest (docs/guide.md, "Deploying").
 install(FILES "${ORV_CLIENT_MANIFEST}" DESTINATION ${ORV_SDK_MANIFEST_DIR})
+
+# The automation layer for scripts, Office and .NET (docs/guide.md, "From
+# scripts, Office and .NET"): the DLL, its type library, the dependency on
+# its assembly for a program's manifest, and the scripts the guide shows.
+list(APPEND ORV_SDK_PROGRAMS OrvEventLogAuto)
+install(TARGETS OrvEventLogAuto
+    RUNTIME DESTINATION ${ORV_SDK_BIN_DIR}
+    ARCHIVE DESTINATION ${ORV_SDK_LIB_DIR} COMPONENT ImportLibraries EXCLUDE_FROM_ALL)
+install(FILES "${ORV_AUTO_TLB}" DESTINATION ${ORV_SDK_BIN_DIR})
+install(FILES "${ORV_AUTO_DEPENDENCY_MANIFEST}" DESTINATION ${ORV_SDK_MANIFEST_DIR})
+install(FILES
+        "${PROJECT_SOURCE_DIR}/docs/examples/read_events.vbs"
+        "${PROJECT_SOURCE_DIR}/docs/examples/watch_events.js"
+    DESTINATION examples)
 
 # What `cmake --install` needs built, and nothing else (make sdk builds it).
 add_custom_target(orv_sdk DEPENDS ${ORV_SDK_PROGRAMS} orv_contract orv_typelib)

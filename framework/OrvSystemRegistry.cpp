@@ -50,20 +50,34 @@ private:
     TYPEATTR* attr_ = nullptr;
 };
 
-// An automation interface would need its Interface key as well, which a
-// registration of our own does not write: such a library is refused.
-HRESULT CheckNoAutomationInterface(ITypeLib* library) {
+// The library's automation interfaces: every dispatch interface (a dual one
+// is listed by its dispatch half) and every oleautomation vtable interface.
+HRESULT CollectAutomationInterfaces(ITypeLib* library,
+                                    std::vector<OrvTypeLibInterface>* interfaces) {
     const UINT count = library->GetTypeInfoCount();
     for (UINT index = 0; index < count; ++index) {
         TYPEKIND kind = TKIND_MAX;
         ORV_RETURN_IF_FAILED(library->GetTypeInfoType(index, &kind));
-        if (kind == TKIND_DISPATCH) return E_NOTIMPL;
-        if (kind != TKIND_INTERFACE) continue;
+        if (kind != TKIND_DISPATCH && kind != TKIND_INTERFACE) continue;
         OrvComPtr<ITypeInfo> info;
         ORV_RETURN_IF_FAILED(library->GetTypeInfo(index, info.put()));
         OrvTypeAttr attr(info.get());
         ORV_RETURN_IF_FAILED(info->GetTypeAttr(attr.put()));
-        if (attr->wTypeFlags & (TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDUAL)) return E_NOTIMPL;
+        if (kind == TKIND_INTERFACE &&
+            !(attr->wTypeFlags & (TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDUAL))) {
+            continue;
+        }
+        bool listed = false;
+        for (const OrvTypeLibInterface& known : *interfaces) {
+            listed = listed || IsEqualIID(known.iid, attr->guid);
+        }
+        if (listed) continue;
+        OrvBstr name;
+        ORV_RETURN_IF_FAILED(
+            library->GetDocumentation(static_cast<INT>(index), name.put(), nullptr, nullptr, nullptr));
+        interfaces->push_back(OrvTypeLibInterface{
+            attr->guid, std::wstring(name.get() ? name.get() : L"", name.Length()),
+            kind == TKIND_DISPATCH && !(attr->wTypeFlags & TYPEFLAG_FDUAL)});
     }
     return S_OK;
 }
@@ -156,7 +170,7 @@ private:
         ORV_RETURN_IF_FAILED(GetModulePath(module, &result.path));
         OrvComPtr<ITypeLib> library;
         ORV_RETURN_IF_FAILED(LoadTypeLibEx(result.path.c_str(), REGKIND_NONE, library.put()));
-        ORV_RETURN_IF_FAILED(CheckNoAutomationInterface(library.get()));
+        ORV_RETURN_IF_FAILED(CollectAutomationInterfaces(library.get(), &result.interfaces));
         {
             OrvLibAttr attr(library.get());
             ORV_RETURN_IF_FAILED(library->GetLibAttr(attr.put()));

@@ -34,6 +34,12 @@ OrvRegistryOperation SetDefault(const std::wstring& key, const std::wstring& tex
     return operation;
 }
 
+// The system's universal marshaler, which marshals an automation interface
+// from its type library, and its marshaler of plain IDispatch calls, which
+// a dispinterface needs.
+const wchar_t kUniversalMarshaler[] = L"{00020424-0000-0000-C000-000000000046}";
+const wchar_t kDispatchMarshaler[] = L"{00020420-0000-0000-C000-000000000046}";
+
 }  // namespace
 
 HRESULT OrvTypeLibOperations(const OrvTypeLibDescription& library, OrvRegistrationMode mode,
@@ -51,6 +57,20 @@ HRESULT OrvTypeLibOperations(const OrvTypeLibDescription& library, OrvRegistrati
             result.push_back(SetDefault(versionKey + L"\\FLAGS", std::to_wstring(library.flags)));
             result.push_back(SetDefault(versionKey + L"\\HELPDIR", library.helpFolder));
             result.push_back(SetDefault(fileKey, library.path));
+            for (const OrvTypeLibInterface& automation : library.interfaces) {
+                const std::wstring key = L"Interface\\" + Braced(automation.iid);
+                const wchar_t* marshaler =
+                    automation.dispatchOnly ? kDispatchMarshaler : kUniversalMarshaler;
+                result.push_back(SetDefault(key, automation.name));
+                result.push_back(SetDefault(key + L"\\ProxyStubClsid", marshaler));
+                result.push_back(SetDefault(key + L"\\ProxyStubClsid32", marshaler));
+                result.push_back(SetDefault(key + L"\\TypeLib", Braced(library.libid)));
+                OrvRegistryOperation version = SetDefault(
+                    key + L"\\TypeLib",
+                    Hex(library.majorVersion) + L"." + Hex(library.minorVersion));
+                version.valueName = L"Version";
+                result.push_back(version);
+            }
         } else {
             // Only this library's file goes for certain: the other processor
             // architecture may have registered the same version beside it.
@@ -61,6 +81,10 @@ HRESULT OrvTypeLibOperations(const OrvTypeLibDescription& library, OrvRegistrati
             version.text = L"FLAGS\\HELPDIR";
             result.push_back(version);
             result.push_back(Operation(OrvRegistryAction::DeleteTreeIfUnused, libraryKey));
+            for (const OrvTypeLibInterface& automation : library.interfaces) {
+                result.push_back(Operation(OrvRegistryAction::DeleteTree,
+                                           L"Interface\\" + Braced(automation.iid)));
+            }
         }
         operations->reserve(operations->size() + result.size());
         operations->insert(operations->end(), result.begin(), result.end());

@@ -1,6 +1,5 @@
 // The registry keys of a type library, as operations: what the system's
-// type library registration writes for a library without automation
-// interfaces, for a registration of our own where the system's cannot be
+// type library registration writes, for a registration of our own where the system's cannot be
 // used (per user: the system's per-user registration is not everywhere
 // per user). Written under HKEY_CLASSES_ROOT, to be moved where they belong
 // (OrvMoveClassesRootToUser).
@@ -9,6 +8,16 @@
 //   TypeLib\{libid}\<major>.<minor>\FLAGS        (default) = the flags, decimal
 //   TypeLib\{libid}\<major>.<minor>\HELPDIR      (default) = the help folder
 //   TypeLib\{libid}\<major>.<minor>\<lcid>\win32 (default) = the file (win64 for 64-bit)
+//
+// and for each automation interface (dual, oleautomation or dispatch), which
+// the system's universal marshaler serves from the library:
+//
+//   Interface\{iid}                   (default) = its name
+//   Interface\{iid}\ProxyStubClsid    (default) = the universal marshaler, or
+//                                              for a pure dispatch interface the
+//                                              system's IDispatch marshaler
+//   Interface\{iid}\ProxyStubClsid32  (default) = the same
+//   Interface\{iid}\TypeLib           (default) = {libid}, Version = <major>.<minor>
 //
 // The version and the locale id are written in hexadecimal, as the system
 // reads them. Removal deletes the file's key; then the locale's, the
@@ -23,6 +32,12 @@
 #include "framework/OrvRegistryOperation.h"
 #include "platform/OrvPlatform.h"
 
+struct OrvTypeLibInterface {
+    IID iid = {};
+    std::wstring name;
+    bool dispatchOnly = false;  // a dispinterface, which crosses as IDispatch
+};
+
 struct OrvTypeLibDescription {
     GUID libid = {};
     WORD majorVersion = 0;
@@ -33,6 +48,7 @@ struct OrvTypeLibDescription {
     std::wstring text;        // the library's help string
     std::wstring path;        // the file that holds the library
     std::wstring helpFolder;  // where its help files lie
+    std::vector<OrvTypeLibInterface> interfaces;  // its automation interfaces
 };
 
 // Appends the operations that register the library (or remove its

@@ -166,7 +166,9 @@ HRESULT STDMETHODCALLTYPE COrvSimObjectBase::StartGenerator(BSTR logUrl, ULONG e
             return Fail(E_INVALIDARG, L"OrvControllerSim: a generator posts 1 .. 10000 events per "
                                       L"second, not " + orvsim::Decimal(eventsPerSecond));
         }
-        core().TouchController(target.controller);
+        // A log that the generator itself created would get the generator
+        // of the settings, at their rate in place of this one.
+        core().TouchLog(target.controller, target.log);
         hr = core().Generators().Start(target.controller, target.log, eventsPerSecond);
         if (FAILED(hr)) return Fail(hr, L"OrvControllerSim: the generator could not be started");
         return S_OK;

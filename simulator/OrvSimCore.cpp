@@ -13,6 +13,37 @@ std::atomic<long> g_liveCores{0};
 
 long LiveCores() { return g_liveCores.load(); }
 
+// The model under its lock. A log created meanwhile gets the generator of
+// the settings once the lock is let go, since the generator's lock is
+// never taken under the model's.
+class Core::LockedModel {
+public:
+    explicit LockedModel(Core& core) : core_(core), lock_(core.modelLock_) {}
+    LockedModel(const LockedModel&) = delete;
+    LockedModel& operator=(const LockedModel&) = delete;
+    ~LockedModel() {
+        const std::vector<Model::LogName> created = core_.model_.TakeCreated();
+        lock_.unlock();
+        if (!created.empty()) core_.StartGenerators(created);
+    }
+    Model* operator->() { return &core_.model_; }
+
+private:
+    Core& core_;
+    std::unique_lock<std::mutex> lock_;
+};
+
+void Core::StartGenerators(const std::vector<Model::LogName>& created) noexcept {
+    for (const auto& [controller, log] : created) {
+        try {
+            // Fails only while the state shuts down, or without memory: the
+            // log then simply has no generator.
+            (void)generator_.Start(controller, log, model_.GeneratedPerSecond());
+        } catch (...) {
+        }
+    }
+}
+
 Core::Core(const Settings& settings, HRESULT settingsHr, std::wstring settingsWhy)
     : settingsHr_(settingsHr),
       settingsWhy_(std::move(settingsWhy)),
@@ -63,8 +94,7 @@ bool Core::WaitUntilIdle(std::chrono::milliseconds timeout) {
 }
 
 Reply Core::Answer(const Request& request) {
-    std::lock_guard<std::mutex> lock(modelLock_);
-    return model_.Answer(request);
+    return LockedModel(*this)->Answer(request);
 }
 
 void Core::TouchController(const std::wstring& controller) {
@@ -72,14 +102,15 @@ void Core::TouchController(const std::wstring& controller) {
     model_.TouchController(controller);
 }
 
+void Core::TouchLog(const std::wstring& controller, const std::wstring& log) {
+    LockedModel(*this)->Log(controller, log);
+}
+
 HRESULT Core::Post(const std::wstring& controller, const std::wstring& log, const Event& event,
                    ULONG* sequenceNumber, std::wstring* why) {
     HRESULT hr = CheckEvent(event, why);
     if (FAILED(hr)) return hr;
-    {
-        std::lock_guard<std::mutex> lock(modelLock_);
-        hr = model_.Log(controller, log).Post(event, sequenceNumber, why);
-    }
+    hr = LockedModel(*this)->Log(controller, log).Post(event, sequenceNumber, why);
     if (SUCCEEDED(hr)) notifier_.Changed();
     return hr;
 }
@@ -90,8 +121,8 @@ void Core::PostGenerated(const std::wstring& controller, const std::wstring& log
         const ULONG now = CurrentTime();
         bool posted;
         {
-            std::lock_guard<std::mutex> lock(modelLock_);
-            EventLog& target = model_.Log(controller, log);
+            LockedModel model(*this);
+            EventLog& target = model->Log(controller, log);
             // The events continue the log's series: the one numbered n is
             // event n - 1 of it, as in the default history.
             const Event event = MakeEvent(seed, target.NextSequence() - 1, now);
@@ -105,13 +136,12 @@ void Core::PostGenerated(const std::wstring& controller, const std::wstring& log
 
 HRESULT Core::SetCapacity(const std::wstring& controller, const std::wstring& log,
                           ULONG capacity, std::wstring* why) {
-    std::lock_guard<std::mutex> lock(modelLock_);
-    return model_.Log(controller, log).SetCapacity(capacity, why);
+    return LockedModel(*this)->Log(controller, log).SetCapacity(capacity, why);
 }
 
 LogState Core::StateOf(const std::wstring& controller, const std::wstring& log) {
-    std::lock_guard<std::mutex> lock(modelLock_);
-    const EventLog& target = model_.Log(controller, log);
+    LockedModel model(*this);
+    const EventLog& target = model->Log(controller, log);
     return LogState{target.Count(), target.Capacity(), target.Oldest(), target.NextSequence()};
 }
 

@@ -53,6 +53,7 @@ public:
     // Requests and the control interface.
     Reply Answer(const Request& request);
     void TouchController(const std::wstring& controller);
+    void TouchLog(const std::wstring& controller, const std::wstring& log);
     HRESULT Post(const std::wstring& controller, const std::wstring& log, const Event& event,
                  ULONG* sequenceNumber, std::wstring* why);
     HRESULT SetCapacity(const std::wstring& controller, const std::wstring& log, ULONG capacity,
@@ -85,7 +86,10 @@ public:
     void Shutdown();
 
 private:
+    class LockedModel;
+
     Core(const Settings& settings, HRESULT settingsHr, std::wstring settingsWhy);
+    void StartGenerators(const std::vector<Model::LogName>& created) noexcept;
     void PostGenerated(const std::wstring& controller, const std::wstring& log);
     std::vector<LogMark> MarksOf(const std::wstring& controller);
 

@@ -16,6 +16,7 @@ EventLog& Model::Log(const std::wstring& controller, const std::wstring& log) {
     Logs& logs = controllers_[controller];
     auto found = logs.find(log);
     if (found != logs.end()) return found->second.log;
+    if (newLogs_.generatedPerSecond) created_.emplace_back(controller, log);
     LogEntry& entry = logs[log];
     // Of a history longer than the buffer only the events it keeps are
     // made: the log starts at the number the first of them has.

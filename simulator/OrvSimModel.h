@@ -10,6 +10,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orvsim {
 
@@ -58,10 +60,21 @@ public:
 
     Reply Answer(const Request& request);
 
+    // The logs created since the last call, controller and log name, when
+    // new logs get a generator; none otherwise.
+    using LogName = std::pair<std::wstring, std::wstring>;
+    std::vector<LogName> TakeCreated() noexcept {
+        std::vector<LogName> created;
+        created.swap(created_);
+        return created;
+    }
+    ULONG GeneratedPerSecond() const { return newLogs_.generatedPerSecond; }
+
 private:
     Clock clock_;
     NewLogSettings newLogs_;
     std::map<std::wstring, Logs> controllers_;
+    std::vector<LogName> created_;
 };
 
 }  // namespace orvsim

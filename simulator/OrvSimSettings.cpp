@@ -1,6 +1,7 @@
 #include "simulator/OrvSimSettings.h"
 
 #include "simulator/OrvSimFaultPlan.h"
+#include "simulator/OrvSimGenerator.h"
 #include "simulator/OrvSimHistory.h"
 #include "simulator/OrvSimLog.h"
 #include "simulator/OrvSimText.h"
@@ -9,7 +10,9 @@
 
 namespace orvsim {
 
-Settings DefaultSettings() { return Settings{NewLogSettings{kHistoryEvents, kDefaultCapacity}, {}}; }
+Settings DefaultSettings() {
+    return Settings{NewLogSettings{kHistoryEvents, kDefaultCapacity, 0}, {}};
+}
 
 bool ProcessEnvironment(const wchar_t* name, std::wstring* value) {
 #ifdef _WIN32
@@ -60,6 +63,13 @@ HRESULT ReadSettings(const EnvironmentLookup& lookup, Settings* settings, std::w
             return Refuse(why, L"ORVSIM_CAPACITY", value, L"a buffer size from 1 to 1000000");
         }
         read.newLogs.capacity = static_cast<ULONG>(number);
+    }
+    if (lookup(L"ORVSIM_GENERATE", &value) && !value.empty()) {
+        if (!ReadUnsigned(value, kMaxGeneratorRate, &number)) {
+            return Refuse(why, L"ORVSIM_GENERATE", value,
+                          L"a number of events per second from 0 to 10000");
+        }
+        read.newLogs.generatedPerSecond = static_cast<ULONG>(number);
     }
     if (lookup(L"ORVSIM_FAULTS", &value)) {
         const HRESULT hr = ParseFaultPlan(value, &read.faults, why);

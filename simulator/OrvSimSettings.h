@@ -5,6 +5,8 @@
 //   ORVSIM_HISTORY   the number of events of a new log's default history,
 //                    0 to 4294967295 (default 300)
 //   ORVSIM_CAPACITY  a new log's buffer size, 1 to 1000000 (default 1000)
+//   ORVSIM_GENERATE  events a second the live generator posts into each new
+//                    log, 0 to 10000 (default 0: none)
 //   ORVSIM_FAULTS    a fault plan (OrvSimFaultPlan.h)
 //
 // An unset or empty variable keeps the default. A bad value does not stop
@@ -24,6 +26,7 @@ namespace orvsim {
 struct NewLogSettings {
     ULONG historyEvents;
     ULONG capacity;
+    ULONG generatedPerSecond;  // 0: a new log gets no generator
 };
 
 struct Settings {

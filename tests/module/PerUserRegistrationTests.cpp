@@ -133,4 +133,35 @@ TEST(TypeLibKeys, RemovalLeavesWhatAnotherRegistrationStillUses) {
     EXPECT_EQ(E_POINTER, OrvTypeLibOperations(Library(), OrvRegistrationMode::Register, nullptr));
 }
 
+TEST(TypeLibKeys, AnAutomationInterfaceIsMarshaledFromTheLibrary) {
+    OrvTypeLibDescription library = Library();
+    library.interfaces.push_back(OrvTypeLibInterface{
+        {0x8a8d19ee, 0xf18f, 0x40cd, {0xbf, 0x9e, 0xf8, 0x01, 0xfd, 0x9a, 0x9a, 0xae}},
+        L"IOrvEventLogReader"});
+    const std::wstring key = L"Interface\\{8A8D19EE-F18F-40CD-BF9E-F801FD9A9AAE}";
+    const wchar_t* marshaler = L"{00020424-0000-0000-C000-000000000046}";
+    Operations operations;
+    ASSERT_EQ(S_OK, OrvTypeLibOperations(library, OrvRegistrationMode::Register, &operations));
+    ASSERT_EQ(9u, operations.size());
+    EXPECT_EQ((Operations{
+                  SetString(key, L"", L"IOrvEventLogReader"),
+                  SetString(key + L"\\ProxyStubClsid", L"", marshaler),
+                  SetString(key + L"\\ProxyStubClsid32", L"", marshaler),
+                  SetString(key + L"\\TypeLib", L"", L"{26C3ADFD-EA2E-41DB-A2D3-18278F7218E8}"),
+                  SetString(key + L"\\TypeLib", L"Version", L"a.1f"),
+              }),
+              Operations(operations.begin() + 4, operations.end()));
+
+    // A dispinterface's calls cross as IDispatch calls.
+    library.interfaces.back().dispatchOnly = true;
+    operations.clear();
+    ASSERT_EQ(S_OK, OrvTypeLibOperations(library, OrvRegistrationMode::Register, &operations));
+    EXPECT_EQ(SetString(key + L"\\ProxyStubClsid32", L"", L"{00020420-0000-0000-C000-000000000046}"),
+              operations.at(6));
+
+    operations.clear();
+    ASSERT_EQ(S_OK, OrvTypeLibOperations(library, OrvRegistrationMode::Unregister, &operations));
+    EXPECT_EQ(DeleteTree(key), operations.back());
+}
+
 }  // namespace

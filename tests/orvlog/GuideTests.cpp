@@ -27,10 +27,16 @@ std::string Read(const std::string& path) {
 //   ```cpp
 //   ...
 //   ```
+// and in the same way the scripts, NAME.vbs as ```vbscript and NAME.js as
+// ```js.
 std::map<std::string, std::string> ExampleBlocks(const std::string& guide) {
     std::map<std::string, std::string> blocks;
-    static const std::regex kMarker("<!-- example: (docs/examples/[A-Za-z0-9_]+\\.cpp) -->\n```cpp\n");
+    static const std::regex kMarker(
+        "<!-- example: (docs/examples/[A-Za-z0-9_]+\\.(cpp|vbs|js)) -->\n```(cpp|vbscript|js)\n");
+    static const std::map<std::string, std::string> kLanguageOf = {
+        {"cpp", "cpp"}, {"vbs", "vbscript"}, {"js", "js"}};
     for (std::sregex_iterator it(guide.begin(), guide.end(), kMarker), end; it != end; ++it) {
+        EXPECT_EQ(kLanguageOf.at((*it)[2]), (*it)[3]) << (*it)[1] << ": the code block's language";
         const std::size_t start = static_cast<std::size_t>(it->position(0) + it->length(0));
         const std::size_t close = guide.find("\n```\n", start);
         EXPECT_NE(std::string::npos, close) << (*it)[1] << ": the code block does not end";

@@ -7,7 +7,8 @@
 # client with one compiler line; then runs the programs in a Wine prefix of
 # its own, first with nothing registered (each program beside the DLLs with
 # a manifest naming them), then with both DLLs registered by regsvr32 from
-# the SDK's bin folder.
+# the SDK's bin folder; last, with the automation layer registered from
+# there too, the SDK's examples/read_events.vbs under the prefix's cscript.
 #
 # Environment: ORV_CMAKE, ORV_TOOLCHAIN_FILE, ORV_C_COMPILER, ORV_WINE, ORV_WINEBOOT,
 # ORV_WINESERVER, WINEARCH.
@@ -93,4 +94,20 @@ echo "== registered machine-wide from the SDK's bin folder"
     fail "regsvr32 failed"
 run_all registered "$work/client-build"
 
-echo "sdk client: all programs ran, registration-free and registered"
+echo "== the automation layer from the SDK: registered, the guide's VBScript run from examples/"
+for f in bin/OrvEventLogAuto.dll bin/OrvEventLogAuto.tlb manifests/OrvEventLogAuto.dependency.manifest \
+         examples/read_events.vbs examples/watch_events.js; do
+    [ -f "$sdk/$f" ] || fail "the SDK lacks $f"
+done
+(cd "$sdk/bin" && "$ORV_WINE" regsvr32 /s OrvEventLogAuto.dll) || fail "regsvr32 OrvEventLogAuto.dll failed"
+# With the settings the script tests give it (tests/automation/scripts).
+if ! ORVSIM_HISTORY=250 \
+    ORVSIM_FAULTS='item=BufSize,kind=fail,hr=0x80040998,after=1,text=controller link down' \
+    sh "$here/../automation/scripts/run-script.sh" "$ORV_WINE" "$sdk/examples/read_events.vbs" \
+    >"$work/read_events.out" 2>&1; then
+    cat "$work/read_events.out" >&2
+    fail "the SDK's read_events.vbs did not pass"
+fi
+echo "registered: read_events.vbs ok"
+
+echo "sdk client: all programs ran, registration-free and registered, and the SDK's script"

@@ -1,5 +1,5 @@
-// The settings a new simulator reads from the environment: the history and
-// buffer size of new logs and the fault plan, each value that is refused
+// The settings a new simulator reads from the environment: the history,
+// buffer size and generator of new logs and the fault plan, each value that is refused
 // and its text, and a simulator that starts with them.
 #include "simulator/OrvSimFaultPlan.h"
 #include "simulator/OrvSimHistory.h"
@@ -33,29 +33,32 @@ TEST(SimSettings, WithoutVariablesTheDefaultsHold) {
     EXPECT_EQ(S_OK, orvsim::ReadSettings(Environment({{L"ORVSIM_HISTORY", L""}}), &settings, &why));
     EXPECT_EQ(300u, settings.newLogs.historyEvents);
     EXPECT_EQ(1000u, settings.newLogs.capacity);
+    EXPECT_EQ(0u, settings.newLogs.generatedPerSecond);
     EXPECT_TRUE(settings.faults.empty());
     EXPECT_EQ(L"untouched", why);
 }
 
-TEST(SimSettings, HistoryAndCapacity) {
+TEST(SimSettings, HistoryCapacityAndGenerator) {
     const struct {
-        const wchar_t *history, *capacity;
-        ULONG wantHistory, wantCapacity;
+        const wchar_t *history, *capacity, *generate;
+        ULONG wantHistory, wantCapacity, wantGenerate;
     } cases[] = {
-        {L"0", L"1", 0, 1},
-        {L"100000", L"1000000", 100000, 1000000},
-        {L"4294967295", L"00050", 4294967295u, 50},
+        {L"0", L"1", L"0", 0, 1, 0},
+        {L"100000", L"1000000", L"10000", 100000, 1000000, 10000},
+        {L"4294967295", L"00050", L"007", 4294967295u, 50, 7},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Narrow(c.history) + " " + Narrow(c.capacity));
+        SCOPED_TRACE(Narrow(c.history) + " " + Narrow(c.capacity) + " " + Narrow(c.generate));
         orvsim::Settings settings;
         std::wstring why;
         ASSERT_EQ(S_OK, orvsim::ReadSettings(
                             Environment({{L"ORVSIM_HISTORY", c.history},
-                                         {L"ORVSIM_CAPACITY", c.capacity}}),
+                                         {L"ORVSIM_CAPACITY", c.capacity},
+                                         {L"ORVSIM_GENERATE", c.generate}}),
                             &settings, &why));
         EXPECT_EQ(c.wantHistory, settings.newLogs.historyEvents);
         EXPECT_EQ(c.wantCapacity, settings.newLogs.capacity);
+        EXPECT_EQ(c.wantGenerate, settings.newLogs.generatedPerSecond);
     }
 }
 
@@ -122,6 +125,15 @@ TEST(SimSettings, BadValuesAreRefusedWithWhatIsWrong) {
          L"OrvControllerSim: ORVSIM_CAPACITY \"1000001\" is not a buffer size from 1 to 1000000"},
         {L"ORVSIM_CAPACITY", L"1e3",
          L"OrvControllerSim: ORVSIM_CAPACITY \"1e3\" is not a buffer size from 1 to 1000000"},
+        {L"ORVSIM_GENERATE", L"10001",
+         L"OrvControllerSim: ORVSIM_GENERATE \"10001\" is not a number of events per second "
+         L"from 0 to 10000"},
+        {L"ORVSIM_GENERATE", L"-5",
+         L"OrvControllerSim: ORVSIM_GENERATE \"-5\" is not a number of events per second from "
+         L"0 to 10000"},
+        {L"ORVSIM_GENERATE", L"fast",
+         L"OrvControllerSim: ORVSIM_GENERATE \"fast\" is not a number of events per second "
+         L"from 0 to 10000"},
         {L"ORVSIM_FAULTS", L"item=Log",
          plan + L"1 \"item=Log\": \"kind\" is missing"},
         {L"ORVSIM_FAULTS", L"item=Log,kind=fail;kind=fail",
@@ -187,6 +199,7 @@ TEST(SimSettings, BadValuesAreRefusedWithWhatIsWrong) {
         // Nothing of a refused environment is taken.
         EXPECT_EQ(300u, settings.newLogs.historyEvents);
         EXPECT_EQ(1000u, settings.newLogs.capacity);
+        EXPECT_EQ(0u, settings.newLogs.generatedPerSecond);
         EXPECT_TRUE(settings.faults.empty());
     }
 }
@@ -204,7 +217,7 @@ TEST(SimSettings, ANewLogHasTheHistoryAndBufferOfTheSettings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.history << " events in " << c.capacity);
-        orvsim::Model model(FixedClock, orvsim::NewLogSettings{c.history, c.capacity});
+        orvsim::Model model(FixedClock, orvsim::NewLogSettings{c.history, c.capacity, 0});
         const orvsim::EventLog& log = model.Log(L"c", L"Main");
         EXPECT_EQ(c.count, log.Count());
         EXPECT_EQ(c.capacity, log.Capacity());
@@ -325,6 +338,54 @@ TEST_F(SimWithSettings, ItStartsWithThem) {
         ASSERT_EQ(S_OK, control->WaitUntilIdle(kSettleMs));
         EXPECT_EQ(1u, callback->Results().size());
     }
+}
+
+class SimWithAGenerator : public SimulatorTest {
+    ScopedVariable history_{"ORVSIM_HISTORY", "0"};
+    ScopedVariable generate_{"ORVSIM_GENERATE", "100"};
+};
+
+ULONG NextOf(IOrvSimControl* control, const wchar_t* url) {
+    OrvBstr u = Bstr(url);
+    ULONG next = 0;
+    EXPECT_EQ(S_OK, control->GetLogState(u.get(), nullptr, nullptr, nullptr, &next));
+    return next;
+}
+
+TEST_F(SimWithAGenerator, EveryNewLogGetsEventsUntilItsGeneratorIsStopped) {
+    // Created by a request, by the control interface, by a started
+    // generator of another rate, which then keeps its own.
+    const wchar_t* byRequest = L"/c1/EVENTLOGS/1";
+    const wchar_t* byControl = L"/c2/EVENTLOGS/other";
+    const wchar_t* faster = L"/c1/EVENTLOGS/fast";
+    OrvComPtr<IOrvHelper> helper = HelperOf(byRequest);
+    ASSERT_EQ(L"-NoOfEvents 0", Execute(helper.get(), nullptr, L"GET", byRequest, L"NoOfEvents", L"").text);
+    EXPECT_EQ(1u, NextOf(control.get(), byControl));
+    OrvBstr fast = Bstr(faster);
+    ASSERT_EQ(S_OK, control->StartGenerator(fast.get(), 1000));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] { return NextOf(control.get(), byControl) > 30; }));
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The generator posts what is due by its clock, so a slow machine
+    // changes the count little; the margins allow for the ticks.
+    const ULONG requested = NextOf(control.get(), byRequest) - 1;
+    const ULONG controlled = NextOf(control.get(), byControl) - 1;
+    const ULONG fastest = NextOf(control.get(), faster) - 1;
+    EXPECT_NEAR(100 * seconds, requested, 10 + 10 * seconds);
+    EXPECT_NEAR(100 * seconds, controlled, 10 + 10 * seconds);
+    EXPECT_GT(fastest, 5 * controlled);
+
+    OrvBstr stopped = Bstr(byRequest);
+    ASSERT_EQ(S_OK, control->StopGenerator(stopped.get()));
+    const ULONG last = NextOf(control.get(), byRequest);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(last, NextOf(control.get(), byRequest));
+    // The newest event held is the last one generated.
+    const Answer newest = ReadLog(helper.get(), byRequest, 0, 1, EventLogRetrievalMode_LIFO);
+    EXPECT_NE(std::wstring::npos, newest.text.find(L"-SQN " + std::to_wstring(last - 1) + L" "))
+        << Narrow(newest.text);
+    ASSERT_EQ(S_OK, control->StopGenerator(nullptr));
 }
 
 }  // namespace
