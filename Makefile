@@ -48,6 +48,10 @@
 #                        win64's DLLs in-process, in build/bench-surrogate
 #
 #   JOBS=<n>             parallel compile and test jobs (default: all cores)
+#   CONFIGURE_ARGS=...   extra arguments of every preset's configure; by
+#                        default warnings are errors here
+#                        (-DORV_WARNINGS_AS_ERRORS=ON), while a preset
+#                        configured by hand keeps them warnings
 
 SHELL := /bin/bash
 
@@ -56,6 +60,7 @@ SHELL := /bin/bash
 PRESETS   := native native-asan native-tsan native-fuzz win32 win64
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR := build
+CONFIGURE_ARGS ?= -DORV_WARNINGS_AS_ERRORS=ON
 CMAKE     ?= cmake
 CTEST     ?= ctest
 
@@ -81,7 +86,7 @@ mkdir -p $(BUILD_DIR); \
 log=$(BUILD_DIR)/$(1).stages; : > "$$log"; \
 for stage in $(2); do \
   case $$stage in \
-    configure) cmd=($(CMAKE) --preset $(1)) ;; \
+    configure) cmd=($(CMAKE) --preset $(1) $(CONFIGURE_ARGS)) ;; \
     build)     cmd=($(CMAKE) --build --preset $(1) --parallel $(JOBS)) ;; \
     test)      cmd=($(CTEST) --preset $(1) --parallel $(JOBS)) ;; \
   esac; \
