@@ -63,7 +63,8 @@ function(orv_link_warnings)
     if(imported OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
-    target_link_libraries(${target} PRIVATE ${set})
+    # Never part of an installed package's interface (the GUID library).
+    target_link_libraries(${target} PRIVATE "$<BUILD_INTERFACE:${set}>")
   endforeach()
 endfunction()
 

@@ -1,29 +1,17 @@
 #include "framework/OrvPerUserRegistration.h"
 
+#include "framework/OrvAsciiText.h"
+
 #include <new>
 #include <string>
 #include <string_view>
-
-namespace {
-
-bool EqualsNoCase(std::wstring_view text, std::wstring_view word) {
-    if (text.size() != word.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        wchar_t c = text[i];
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != word[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 HRESULT OrvParseInstallCommandLine(const OLECHAR* commandLine, OrvRegistrationScope* scope) {
     if (!scope) return E_POINTER;
     const std::wstring_view text = commandLine ? std::wstring_view(commandLine) : std::wstring_view();
     if (text.empty()) {
         *scope = OrvRegistrationScope::Machine;
-    } else if (EqualsNoCase(text, L"user")) {
+    } else if (orv::EqualsAsciiNoCase(text, L"user")) {
         *scope = OrvRegistrationScope::User;
     } else {
         return E_INVALIDARG;

@@ -54,11 +54,6 @@ void Generator::Stop() {
     EndThreads(thread);
 }
 
-std::size_t Generator::Running() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return rates_.size();
-}
-
 void Generator::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {

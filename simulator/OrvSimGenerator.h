@@ -43,7 +43,6 @@ public:
     void StopEvery();
     // Ends the thread.
     void Stop();
-    std::size_t Running() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -58,7 +57,7 @@ private:
 
     PostOne post_;
     std::weak_ptr<void> owner_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;  // a pass of posting has ended
     std::map<Key, Rate> rates_;
