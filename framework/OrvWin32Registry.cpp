@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string_view>
 
+#include "framework/OrvAsciiText.h"
 #include "framework/OrvRegistryViews.h"
 
 namespace {
