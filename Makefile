@@ -18,8 +18,11 @@
 #
 #   make fuzz            build the fuzz targets and fuzz each of them in turn;
 #                        FUZZ_SECONDS (default 180) is the time of all of
-#                        them together; prints executions, coverage and
-#                        failures per target
+#                        them together; inputs up to FUZZ_MAX_LEN bytes
+#                        (default 12000) with libFuzzer's -len_control at
+#                        FUZZ_LEN_CONTROL (default 0: long inputs from the
+#                        start); prints executions, coverage and failures
+#                        per target
 #   make valgrind        the native behaviour tests under valgrind memcheck
 #                        (not part of `make test`: it takes minutes)
 #   make bench           preset native-bench: every benchmark of the hot paths
@@ -146,6 +149,11 @@ clean:
 # FUZZ_SECONDS. New inputs stay in build/native-fuzz/fuzz-work/, so that a
 # later run goes on from them; a failing input is named in the output.
 FUZZ_SECONDS ?= 180
+# Inputs up to four whole records of the 3,000-character limit, reached
+# from the start: libFuzzer's own length control would keep them at a few
+# hundred bytes for the length of a run.
+FUZZ_MAX_LEN     ?= 12000
+FUZZ_LEN_CONTROL ?= 0
 
 fuzz: $(PRESET_PREREQ)
 	@$(call orv_stages,native-fuzz,configure build)
@@ -154,6 +162,7 @@ fuzz: $(PRESET_PREREQ)
 	per=$$(( $(FUZZ_SECONDS) / (targets > 0 ? targets : 1) )); [ $$per -gt 0 ] || per=1; \
 	echo "==> fuzz: $$targets targets, $${per}s each"; \
 	ORV_FUZZ_SECONDS=$$per ORV_FUZZ_SUMMARY="$$summary" \
+	ORV_FUZZ_FLAGS="-max_len=$(FUZZ_MAX_LEN) -len_control=$(FUZZ_LEN_CONTROL)" \
 	  $(CTEST) --preset native-fuzz --parallel 1 --timeout $$(( per + 120 )); status=$$?; \
 	echo; echo "==== fuzz summary ===="; cat "$$summary"; exit $$status
 
@@ -220,11 +229,3 @@ bench-wine-surrogate: $(PRESET_PREREQ)
 	@$(CMAKE) --build --preset win64 --parallel $(JOBS) --target orv_bench_surrogate
 	@sh bench/run-bench-wine-surrogate.sh "$(CURDIR)/$(BUILD_DIR)/win64" "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
 	    "$(CURDIR)/$(BUILD_DIR)/bench-surrogate/wineprefix" $(BENCH_EVENTS)
-
-# ---------------------------------------------------------------------------
-# Further targets.
-# They are added here by the changes that bring what they run; until then
-# there are none, on purpose. Keep them out of `make test` unless they are
-# quick and deterministic, and give each its own preset or build folder
-# under $(BUILD_DIR) so that `make clean` covers it.
-# ---------------------------------------------------------------------------
