@@ -51,10 +51,10 @@
 #                        win64's DLLs in-process, in build/bench-surrogate
 #
 #   JOBS=<n>             parallel compile and test jobs (default: all cores)
-#   CONFIGURE_ARGS=...   extra arguments of every preset's configure; by
+#   CONFIGURE_ARGS=...   the arguments of every preset's configure; by
 #                        default warnings are errors here
-#                        (-DORV_WARNINGS_AS_ERRORS=ON), while a preset
-#                        configured by hand keeps them warnings
+#                        (-DORV_WARNINGS_AS_ERRORS=ON), while the option is
+#                        off for a build configured by hand
 
 SHELL := /bin/bash
 
