@@ -28,7 +28,6 @@ std::string LastErrorText() {
     return text.empty() ? "Windows error " + std::to_string(code) : text;
 }
 
-// 0: read; 1: no such file; -1: failed.
 // One open file, closed when the holder goes.
 class FileHandle {
 public:
@@ -45,6 +44,7 @@ private:
     HANDLE handle_;
 };
 
+// 0: read; 1: no such file; -1: failed.
 int ReadWhole(const std::string& path, std::string* content, std::string* why) {
     const FileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
