@@ -18,8 +18,11 @@
 #
 #   make fuzz            build the fuzz targets and fuzz each of them in turn;
 #                        FUZZ_SECONDS (default 180) is the time of all of
-#                        them together; prints executions, coverage and
-#                        failures per target
+#                        them together; inputs up to FUZZ_MAX_LEN bytes
+#                        (default 12000) with libFuzzer's -len_control at
+#                        FUZZ_LEN_CONTROL (default 0: long inputs from the
+#                        start); prints executions, coverage and failures
+#                        per target
 #   make valgrind        the native behaviour tests under valgrind memcheck
 #                        (not part of `make test`: it takes minutes)
 #   make bench           preset native-bench: every benchmark of the hot paths
@@ -59,6 +62,10 @@
 #                        or ReadTable below 60 % of the vtable rate
 #
 #   JOBS=<n>             parallel compile and test jobs (default: all cores)
+#   CONFIGURE_ARGS=...   the arguments of every preset's configure; by
+#                        default warnings are errors here
+#                        (-DORV_WARNINGS_AS_ERRORS=ON), while the option is
+#                        off for a build configured by hand
 
 SHELL := /bin/bash
 
@@ -67,6 +74,7 @@ SHELL := /bin/bash
 PRESETS   := native native-asan native-tsan native-fuzz win32 win64
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR := build
+CONFIGURE_ARGS ?= -DORV_WARNINGS_AS_ERRORS=ON
 CMAKE     ?= cmake
 CTEST     ?= ctest
 
@@ -92,7 +100,7 @@ mkdir -p $(BUILD_DIR); \
 log=$(BUILD_DIR)/$(1).stages; : > "$$log"; \
 for stage in $(2); do \
   case $$stage in \
-    configure) cmd=($(CMAKE) --preset $(1)) ;; \
+    configure) cmd=($(CMAKE) --preset $(1) $(CONFIGURE_ARGS)) ;; \
     build)     cmd=($(CMAKE) --build --preset $(1) --parallel $(JOBS)) ;; \
     test)      cmd=($(CTEST) --preset $(1) --parallel $(JOBS)) ;; \
   esac; \
@@ -152,6 +160,11 @@ clean:
 # FUZZ_SECONDS. New inputs stay in build/native-fuzz/fuzz-work/, so that a
 # later run goes on from them; a failing input is named in the output.
 FUZZ_SECONDS ?= 180
+# Inputs up to four whole records of the 3,000-character limit, reached
+# from the start: libFuzzer's own length control would keep them at a few
+# hundred bytes for the length of a run.
+FUZZ_MAX_LEN     ?= 12000
+FUZZ_LEN_CONTROL ?= 0
 
 fuzz: $(PRESET_PREREQ)
 	@$(call orv_stages,native-fuzz,configure build)
@@ -160,6 +173,7 @@ fuzz: $(PRESET_PREREQ)
 	per=$$(( $(FUZZ_SECONDS) / (targets > 0 ? targets : 1) )); [ $$per -gt 0 ] || per=1; \
 	echo "==> fuzz: $$targets targets, $${per}s each"; \
 	ORV_FUZZ_SECONDS=$$per ORV_FUZZ_SUMMARY="$$summary" \
+	ORV_FUZZ_FLAGS="-max_len=$(FUZZ_MAX_LEN) -len_control=$(FUZZ_LEN_CONTROL)" \
 	  $(CTEST) --preset native-fuzz --parallel 1 --timeout $$(( per + 120 )); status=$$?; \
 	echo; echo "==== fuzz summary ===="; cat "$$summary"; exit $$status
 
@@ -244,10 +258,3 @@ bench-wine-automation: $(PRESET_PREREQ)
 	@sh bench/run-bench-wine-automation.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
 	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $(BENCH_EVENTS)
 
-# ---------------------------------------------------------------------------
-# Further targets.
-# They are added here by the changes that bring what they run; until then
-# there are none, on purpose. Keep them out of `make test` unless they are
-# quick and deterministic, and give each its own preset or build folder
-# under $(BUILD_DIR) so that `make clean` covers it.
-# ---------------------------------------------------------------------------

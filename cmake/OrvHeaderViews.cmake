@@ -20,6 +20,14 @@ function(orv_target_headers target folder)
   if(NOT IS_DIRECTORY "${source}")
     message(FATAL_ERROR "orv_target_headers(${target}): no folder ${folder}")
   endif()
+  # An earlier configure may have made the view of the other kind, a link
+  # to the whole folder or a folder of links: it is made anew, so that no
+  # link is ever written through an old one into the source tree.
+  if(IS_SYMLINK "${view}/${folder}")
+    file(REMOVE "${view}/${folder}")
+  elseif(IS_DIRECTORY "${view}/${folder}")
+    file(REMOVE_RECURSE "${view}/${folder}")
+  endif()
   if(ARG_FILES)
     file(MAKE_DIRECTORY "${view}/${folder}")
     foreach(header IN LISTS ARG_FILES)

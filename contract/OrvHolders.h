@@ -57,7 +57,22 @@ public:
     OrvVariant() { VariantInit(&value_); }
     OrvVariant(const OrvVariant&) = delete;
     OrvVariant& operator=(const OrvVariant&) = delete;
+    OrvVariant(OrvVariant&& other) noexcept : value_(other.release()) {}
+    OrvVariant& operator=(OrvVariant&& other) noexcept {
+        if (this != &other) {
+            VariantClear(&value_);
+            value_ = other.release();
+        }
+        return *this;
+    }
     ~OrvVariant() { VariantClear(&value_); }
+
+    // The value, for the caller to clear; the holder is left empty.
+    VARIANT release() {
+        const VARIANT value = value_;
+        VariantInit(&value_);
+        return value;
+    }
 
     VARIANT* get() { return &value_; }
     const VARIANT* get() const { return &value_; }
@@ -125,6 +140,11 @@ public:
     explicit OrvTaskMem(T* owned) : p_(owned) {}
     OrvTaskMem(const OrvTaskMem&) = delete;
     OrvTaskMem& operator=(const OrvTaskMem&) = delete;
+    OrvTaskMem(OrvTaskMem&& other) noexcept : p_(other.release()) {}
+    OrvTaskMem& operator=(OrvTaskMem&& other) noexcept {
+        reset(other.release());
+        return *this;
+    }
     ~OrvTaskMem() { reset(); }
 
     T* get() const { return p_; }

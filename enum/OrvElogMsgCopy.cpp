@@ -32,7 +32,7 @@ HRESULT _OrvCopyOrvElogMsg::copy(OrvElogMsg* to, const OrvElogMsg* from) {
     // copy; reading through its null block would crash the client.
     const ULONG noArgs = from->arguments ? from->noArgs : 0;
     // noArgs * 8 wraps on 32 bits long before the allocator could refuse it.
-    if (noArgs > static_cast<std::size_t>(-1) / sizeof(OrvElogArgument)) {
+    if (static_cast<std::size_t>(noArgs) > static_cast<std::size_t>(-1) / sizeof(OrvElogArgument)) {
         init(to);
         return E_OUTOFMEMORY;
     }

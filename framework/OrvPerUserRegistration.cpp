@@ -1,31 +1,17 @@
 #include "framework/OrvPerUserRegistration.h"
 
+#include "framework/OrvAsciiText.h"
+
 #include <new>
 #include <string>
 #include <string_view>
-
-namespace {
-
-wchar_t FoldAscii(wchar_t c) {
-    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
-bool EqualsNoCase(std::wstring_view text, std::wstring_view word) {
-    if (text.size() != word.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (FoldAscii(text[i]) != FoldAscii(word[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 HRESULT OrvParseInstallCommandLine(const OLECHAR* commandLine, OrvRegistrationScope* scope) {
     if (!scope) return E_POINTER;
     const std::wstring_view text = commandLine ? std::wstring_view(commandLine) : std::wstring_view();
     if (text.empty()) {
         *scope = OrvRegistrationScope::Machine;
-    } else if (EqualsNoCase(text, L"user")) {
+    } else if (orv::EqualsAsciiNoCase(text, L"user")) {
         *scope = OrvRegistrationScope::User;
     } else {
         return E_INVALIDARG;
@@ -60,7 +46,7 @@ HRESULT OrvUserClassesParentRemovals(const std::vector<OrvRegistryOperation>& op
         for (const OrvRegistryOperation& operation : operations) {
             const std::wstring_view key = operation.key;
             if (operation.root != OrvRegistryRoot::CurrentUser || key.size() <= kClasses.size() ||
-                !EqualsNoCase(key.substr(0, kClasses.size()), kClasses)) {
+                !orv::EqualsAsciiNoCase(key.substr(0, kClasses.size()), kClasses)) {
                 continue;
             }
             const std::size_t end = key.find(L'\\', kClasses.size());
@@ -71,7 +57,7 @@ HRESULT OrvUserClassesParentRemovals(const std::vector<OrvRegistryOperation>& op
             parent.key.assign(key.substr(0, end));
             bool listed = false;
             for (const OrvRegistryOperation& seen : result) {
-                listed = listed || EqualsNoCase(seen.key, parent.key);
+                listed = listed || orv::EqualsAsciiNoCase(seen.key, parent.key);
             }
             if (!listed) result.push_back(std::move(parent));
         }

@@ -2,6 +2,8 @@
 // as a whole, then the tree to the operations of the mode asked for.
 #include "framework/OrvRegistrationScript.h"
 
+#include "framework/OrvAsciiText.h"
+
 #include <memory>
 #include <new>
 #include <string>
@@ -13,20 +15,8 @@ namespace {
 // exhaust the stack of the process that registers us.
 constexpr int kMaxDepth = 32;
 
-bool IsAsciiUpper(wchar_t c) {
-    return c >= L'A' && c <= L'Z';
-}
-wchar_t FoldAscii(wchar_t c) {
-    return IsAsciiUpper(c) ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
-bool EqualsNoCase(std::wstring_view text, std::wstring_view word) {
-    if (text.size() != word.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (FoldAscii(text[i]) != FoldAscii(word[i])) return false;
-    }
-    return true;
-}
+using orv::AsciiLower;
+using orv::EqualsAsciiNoCase;
 
 std::wstring_view ViewOf(const OLECHAR* text) {
     return text ? std::wstring_view(text) : std::wstring_view();
@@ -185,7 +175,7 @@ private:
     }
 
     static bool IsHexDigit(wchar_t c) {
-        return (c >= L'0' && c <= L'9') || (FoldAscii(c) >= L'a' && FoldAscii(c) <= L'f');
+        return (c >= L'0' && c <= L'9') || (AsciiLower(c) >= L'a' && AsciiLower(c) <= L'f');
     }
 
     // A class id written bare, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", is a
@@ -260,7 +250,7 @@ private:
             return true;
         }
         for (std::size_t i = 0; i < replacementCount_; ++i) {
-            if (EqualsNoCase(name, ViewOf(replacements_[i].name))) {
+            if (EqualsAsciiNoCase(name, ViewOf(replacements_[i].name))) {
                 out->append(ViewOf(replacements_[i].value));
                 return true;
             }
@@ -271,7 +261,7 @@ private:
     // --- structure ----------------------------------------------------------
 
     static bool IsKeyword(const Token& token, std::wstring_view keyword) {
-        return token.kind == TokenKind::Word && token.plain && EqualsNoCase(token.text, keyword);
+        return token.kind == TokenKind::Word && token.plain && EqualsAsciiNoCase(token.text, keyword);
     }
 
     bool ParseRoot(Token token, ScriptRoot* root) {
@@ -284,8 +274,8 @@ private:
         }
         bool known = false;
         for (const RootName& name : kRoots) {
-            if (EqualsNoCase(token.text, name.shortName) ||
-                EqualsNoCase(token.text, name.longName)) {
+            if (EqualsAsciiNoCase(token.text, name.shortName) ||
+                EqualsAsciiNoCase(token.text, name.longName)) {
                 root->root = name.root;
                 known = true;
             }
@@ -380,13 +370,13 @@ private:
         if (type.kind != TokenKind::Word || !type.plain) return Fail(type, "expected a value type");
         Token data;
         if (!Next(&data)) return false;
-        if (EqualsNoCase(type.text, L"s")) {
+        if (EqualsAsciiNoCase(type.text, L"s")) {
             if (data.kind != TokenKind::Quoted) return Fail(data, "expected quoted text");
             value->type = OrvRegistryValueType::String;
             value->text = std::move(data.text);
             return true;
         }
-        if (EqualsNoCase(type.text, L"d")) {
+        if (EqualsAsciiNoCase(type.text, L"d")) {
             if ((data.kind != TokenKind::Word && data.kind != TokenKind::Quoted) ||
                 !ParseNumber(data.text, &value->number)) {
                 return Fail(data, "expected a 32-bit number");
@@ -412,8 +402,8 @@ private:
             unsigned digit;
             if (c >= L'0' && c <= L'9') {
                 digit = static_cast<unsigned>(c - L'0');
-            } else if (base == 16 && FoldAscii(c) >= L'a' && FoldAscii(c) <= L'f') {
-                digit = static_cast<unsigned>(FoldAscii(c) - L'a' + 10);
+            } else if (base == 16 && AsciiLower(c) >= L'a' && AsciiLower(c) <= L'f') {
+                digit = static_cast<unsigned>(AsciiLower(c) - L'a' + 10);
             } else {
                 return false;
             }

@@ -3,20 +3,17 @@
 #include <new>
 #include <utility>
 
+#include "framework/OrvAsciiText.h"
 #include "framework/OrvResult.h"
 
 namespace {
-
-wchar_t FoldAscii(wchar_t c) {
-    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-}
 
 // Whether key is ancestor or lies below it (key names compared without
 // regard to case, as the registry compares them).
 bool IsAtOrBelow(const std::wstring& key, const std::wstring& ancestor) {
     if (key.size() < ancestor.size()) return false;
     for (std::size_t i = 0; i < ancestor.size(); ++i) {
-        if (FoldAscii(key[i]) != FoldAscii(ancestor[i])) return false;
+        if (orv::AsciiLower(key[i]) != orv::AsciiLower(ancestor[i])) return false;
     }
     return key.size() == ancestor.size() || key[ancestor.size()] == L'\\';
 }

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "framework/OrvWin32Registry.h"
+
 namespace {
 
 // What opens the other architecture's view; 0 when there is none.
@@ -51,17 +53,17 @@ bool IsPerViewKey(const std::wstring& classesKey) {
 
 // The default value of classKey\InprocServer32 in the given view.
 bool ReadServer(HKEY root, const std::wstring& classKey, REGSAM view, std::wstring* server) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, (classKey + L"\\InprocServer32").c_str(), 0, KEY_READ | view, &key) !=
-        ERROR_SUCCESS) {
+    OrvRegistryKey key;
+    if (RegOpenKeyExW(root, (classKey + L"\\InprocServer32").c_str(), 0, KEY_READ | view,
+                      key.put()) != ERROR_SUCCESS) {
         return false;
     }
     wchar_t path[MAX_PATH + 1] = {};
     DWORD bytes = sizeof(path) - sizeof(wchar_t);
-    const LONG status =
-        RegGetValueW(key, nullptr, nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS) return false;
+    if (RegGetValueW(key.get(), nullptr, nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
     *server = path;
     return true;
 }

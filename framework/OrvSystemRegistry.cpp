@@ -7,6 +7,7 @@
 #include "OrvHolders.h"
 #include "framework/OrvRegistryBackend.h"
 #include "framework/OrvResult.h"
+#include "framework/OrvTypeLibAttributes.h"
 #include "framework/OrvWin32Registry.h"
 
 namespace {
@@ -15,40 +16,6 @@ HRESULT LastErrorOr(HRESULT fallback) {
     const DWORD error = GetLastError();
     return error ? HRESULT_FROM_WIN32(error) : fallback;
 }
-
-// Frees the attributes that ITypeLib::GetLibAttr handed out.
-class OrvLibAttr {
-public:
-    explicit OrvLibAttr(ITypeLib* library) : library_(library) {}
-    OrvLibAttr(const OrvLibAttr&) = delete;
-    OrvLibAttr& operator=(const OrvLibAttr&) = delete;
-    ~OrvLibAttr() {
-        if (attr_) library_->ReleaseTLibAttr(attr_);
-    }
-    TLIBATTR** put() { return &attr_; }
-    const TLIBATTR* operator->() const { return attr_; }
-
-private:
-    ITypeLib* library_;
-    TLIBATTR* attr_ = nullptr;
-};
-
-// Frees the attributes that ITypeInfo::GetTypeAttr handed out.
-class OrvTypeAttr {
-public:
-    explicit OrvTypeAttr(ITypeInfo* info) : info_(info) {}
-    OrvTypeAttr(const OrvTypeAttr&) = delete;
-    OrvTypeAttr& operator=(const OrvTypeAttr&) = delete;
-    ~OrvTypeAttr() {
-        if (attr_) info_->ReleaseTypeAttr(attr_);
-    }
-    TYPEATTR** put() { return &attr_; }
-    const TYPEATTR* operator->() const { return attr_; }
-
-private:
-    ITypeInfo* info_;
-    TYPEATTR* attr_ = nullptr;
-};
 
 // The library's automation interfaces: every dispatch interface (a dual one
 // is listed by its dispatch half) and every oleautomation vtable interface.

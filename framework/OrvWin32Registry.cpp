@@ -2,30 +2,13 @@
 
 #include <cwchar>
 #include <new>
+#include <string_view>
 #include <utility>
 
+#include "framework/OrvAsciiText.h"
 #include "framework/OrvRegistryViews.h"
 
 namespace {
-
-// One open registry key.
-class OrvRegistryKey {
-public:
-    OrvRegistryKey() = default;
-    OrvRegistryKey(const OrvRegistryKey&) = delete;
-    OrvRegistryKey& operator=(const OrvRegistryKey&) = delete;
-    ~OrvRegistryKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    HKEY get() const { return key_; }
-    HKEY* put() {
-        if (key_) RegCloseKey(std::exchange(key_, nullptr));
-        return &key_;
-    }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 HKEY RootKey(OrvRegistryRoot root) {
     switch (root) {
@@ -78,22 +61,17 @@ LONG DeleteTree(HKEY root, const std::wstring& path) {
     return IsMissing(status) ? ERROR_SUCCESS : status;
 }
 
-wchar_t FoldAscii(wchar_t c) {
-    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-}
-
 // Whether name is one of the '\\'-separated names of list, without regard to
 // case (the names of our keys are ASCII).
 bool IsListed(const std::wstring& list, const wchar_t* name) {
-    const std::size_t length = wcslen(name);
+    const std::wstring_view wanted(name);
     for (std::size_t start = 0; start < list.size();) {
         std::size_t end = list.find(L'\\', start);
         if (end == std::wstring::npos) end = list.size();
-        bool same = end - start == length;
-        for (std::size_t i = 0; same && i < length; ++i) {
-            same = FoldAscii(list[start + i]) == FoldAscii(name[i]);
+        if (!wanted.empty() &&
+            orv::EqualsAsciiNoCase(std::wstring_view(list).substr(start, end - start), wanted)) {
+            return true;
         }
-        if (same && length) return true;
         start = end + 1;
     }
     return false;

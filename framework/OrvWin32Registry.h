@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/OrvRegistryBackend.h"
@@ -10,6 +11,26 @@
 #include "platform/OrvPlatform.h"
 
 #ifdef _WIN32
+// One open registry key, closed when the holder goes. put() closes the old
+// key before handing out its address.
+class OrvRegistryKey {
+public:
+    OrvRegistryKey() = default;
+    OrvRegistryKey(const OrvRegistryKey&) = delete;
+    OrvRegistryKey& operator=(const OrvRegistryKey&) = delete;
+    ~OrvRegistryKey() {
+        if (key_) RegCloseKey(key_);
+    }
+    HKEY get() const { return key_; }
+    HKEY* put() {
+        if (key_) RegCloseKey(std::exchange(key_, nullptr));
+        return &key_;
+    }
+
+private:
+    HKEY key_ = nullptr;
+};
+
 // In order; the first failure stops and is returned as an HRESULT. Deleting
 // what is not there counts as done, so removal can run twice. observer (may
 // be null) hears of each operation before it is carried out. A key that the

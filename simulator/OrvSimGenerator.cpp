@@ -54,11 +54,6 @@ void Generator::Stop() {
     EndThreads(thread);
 }
 
-std::size_t Generator::Running() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return rates_.size();
-}
-
 bool Generator::Idle() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return rates_.empty() && !posting_;

@@ -43,7 +43,6 @@ public:
     void StopEvery();
     // Ends the thread.
     void Stop();
-    std::size_t Running() const;
     // No generator runs and none is posting.
     bool Idle() const;
 

@@ -106,7 +106,7 @@ Batch EventLog::Select(ULONG mark, LONG maxCount, OrvEventLogRetrievalMode mode)
         if (!batch.sequenceNumbers.empty() && replySize > limit) break;
         recordsSize += recordSize;
         batch.sequenceNumbers.push_back(number);
-        number = static_cast<ULONG>(number + step);
+        number += static_cast<ULONG>(step);  // wraps as the sequence numbers do
     }
     batch.last = batch.sequenceNumbers.size() == remaining;
     return batch;

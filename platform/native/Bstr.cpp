@@ -134,7 +134,7 @@ void WINAPI SysFreeString(BSTR bstrString) {
 }
 
 UINT WINAPI SysStringLen(BSTR pbstr) {
-  return pbstr == nullptr ? 0 : HeaderOf(pbstr)->byteLength / sizeof(WCHAR);
+  return pbstr == nullptr ? 0 : static_cast<UINT>(HeaderOf(pbstr)->byteLength / sizeof(WCHAR));
 }
 
 UINT WINAPI SysStringByteLen(BSTR bstr) {

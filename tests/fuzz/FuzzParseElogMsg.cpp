@@ -1,7 +1,8 @@
 // The event-record parser and its three key finders on any record text.
 //
 // ParseElogMsg always succeeds with a whole record that frees cleanly; a
-// text without any key gives the defaults. Each finder writes only inside
+// text without any key gives the defaults. Each finder (a sample of the
+// finders, keys and buffer sizes per input, FuzzSample.h) writes only inside
 // the buffer it is given, always terminates its value, finds a key exactly
 // where a case-blind search finds it, and gives an empty value when it
 // fails.
@@ -9,9 +10,11 @@
 #include "tests/fuzz/FuzzAccessor.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInput.h"
+#include "tests/fuzz/FuzzSample.h"
 #include "tests/reliability/RecordChecks.h"
 
 #include <cstring>
+#include <iterator>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -49,40 +52,52 @@ HRESULT Find(COrvEventLogProbe* parser, Finder finder, const wchar_t* text, cons
     }
 }
 
+constexpr Finder kFinders[] = {Finder::QuotedValue, Finder::PlainValue, Finder::QuotedList};
+constexpr std::size_t kFinderCases =
+    std::size(kKeys) * std::size(kCapacities) * std::size(kFinders);
+// The finder cases that one input checks.
+constexpr std::size_t kFinderCasesPerInput = 6;
+
+// Only made when a check fails: building it for every check would cost as
+// much as the checks.
+std::wstring Where(const wchar_t* key, std::size_t capacity, const std::wstring& text) {
+    return L"key " + std::wstring(key) + L", capacity " + std::to_wstring(capacity) + L", text " +
+           text;
+}
+
 void CheckFinder(COrvEventLogProbe* parser, Finder finder, const std::wstring& text, const wchar_t* key,
                  std::size_t capacity) {
     std::vector<wchar_t> buffer(capacity + 8, kCanary);
     const HRESULT hr = Find(parser, finder, text.c_str(), key, buffer.data(), capacity);
-    const std::wstring where = L"key " + std::wstring(key) + L", capacity " +
-                               std::to_wstring(capacity) + L", text " + text;
-    ORV_FUZZ_CHECK(hr == S_OK || hr == E_FAIL, where);
+    const auto where = [&] { return Where(key, capacity, text); };
+    ORV_FUZZ_CHECK(hr == S_OK || hr == E_FAIL, where());
     for (std::size_t i = capacity; i < buffer.size(); ++i) {
-        ORV_FUZZ_CHECK(buffer[i] == kCanary, L"written beyond the buffer: " + where);
+        ORV_FUZZ_CHECK(buffer[i] == kCanary, L"written beyond the buffer: " + where());
     }
     const std::size_t length = std::wcslen(buffer.data());  // a terminator must be inside
-    ORV_FUZZ_CHECK(length < capacity, L"value not terminated: " + where);
+    ORV_FUZZ_CHECK(length < capacity, L"value not terminated: " + where());
     const std::wstring value(buffer.data(), length);
 
     if (!ContainsKey(text, key)) {
-        ORV_FUZZ_CHECK(hr == E_FAIL && value.empty(), L"found a missing key: " + where);
+        ORV_FUZZ_CHECK(hr == E_FAIL && value.empty(), L"found a missing key: " + where());
         return;
     }
     if (hr == E_FAIL) {
-        ORV_FUZZ_CHECK(value.empty(), L"a failed find left a value: " + where);
+        ORV_FUZZ_CHECK(value.empty(), L"a failed find left a value: " + where());
         return;
     }
     switch (finder) {
         case Finder::QuotedValue:
-            ORV_FUZZ_CHECK(!value.empty(), L"an empty quoted value was found: " + where);
-            ORV_FUZZ_CHECK(value.find(L'"') == std::wstring::npos, where);
+            ORV_FUZZ_CHECK(!value.empty(), L"an empty quoted value was found: " + where());
+            ORV_FUZZ_CHECK(value.find(L'"') == std::wstring::npos, where());
             break;
         case Finder::PlainValue:
-            ORV_FUZZ_CHECK(value.find_first_of(L"\"-") == std::wstring::npos, where);
+            ORV_FUZZ_CHECK(value.find_first_of(L"\"-") == std::wstring::npos, where());
             break;
         case Finder::QuotedList:
             ORV_FUZZ_CHECK(capacity == 1 || value[0] == L'"',
-                           L"a list that does not start at its quotation mark: " + where);
-            ORV_FUZZ_CHECK(value.find(L'\t') == std::wstring::npos, L"a list holds a tab: " + where);
+                           L"a list that does not start at its quotation mark: " + where());
+            ORV_FUZZ_CHECK(value.find(L'\t') == std::wstring::npos, L"a list holds a tab: " + where());
             break;
     }
 }
@@ -116,12 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ORV_FUZZ_CHECK(anyKey || HoldsDefaults(record), L"defaults not kept in " + text);
         OrvDestroyRecord(record);
 
-        for (const wchar_t* key : kKeys) {
-            for (std::size_t capacity : kCapacities) {
-                CheckFinder(accessor.object, Finder::QuotedValue, text, key, capacity);
-                CheckFinder(accessor.object, Finder::PlainValue, text, key, capacity);
-                CheckFinder(accessor.object, Finder::QuotedList, text, key, capacity);
-            }
+        for (std::size_t c : orvfuzz::SampleCases(data, size, kFinderCases, kFinderCasesPerInput)) {
+            const std::size_t finder = c % std::size(kFinders);
+            const std::size_t capacity = c / std::size(kFinders) % std::size(kCapacities);
+            const std::size_t key = c / std::size(kFinders) / std::size(kCapacities);
+            CheckFinder(accessor.object, kFinders[finder], text, kKeys[key], kCapacities[capacity]);
         }
         bool errorIsNull = false;
         orvcheck::ErrorTextOf(accessor.eventLog.get(), &errorIsNull);

@@ -5,10 +5,12 @@
 // mode. A replacement's text never changes how a script reads, so two
 // replacements that read the same wherever they stand (the digits 1 and 2:
 // inside a name, a text or a number, next to any other characters) must
-// give the same verdict and the same number of operations.
+// give the same verdict and the same number of operations; and both modes
+// give the same verdict. Each input is parsed twice, as one such pair.
 #include "framework/OrvRegistrationScript.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInput.h"
+#include "tests/fuzz/FuzzSample.h"
 
 #include <string>
 #include <vector>
@@ -72,15 +74,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A module path with every character that would break a script if it
     // were read as script.
     const wchar_t* const hostile = L"C:\\Orv '}{ %%\\Event''Log.dll";
-    for (OrvRegistrationMode mode : {OrvRegistrationMode::Register, OrvRegistrationMode::Unregister}) {
-        Parse(script, hostile, mode);
-        const Outcome one = Parse(script, L"1", mode);
-        const Outcome two = Parse(script, L"2", mode);
-        ORV_FUZZ_CHECK(one.hr == two.hr && one.operations == two.operations,
-                       L"the replacement's text changed how the script reads: " + script);
+    constexpr OrvRegistrationMode kRegister = OrvRegistrationMode::Register;
+    constexpr OrvRegistrationMode kUnregister = OrvRegistrationMode::Unregister;
+    // Two parses per input, of one of the pairs that must agree, chosen by
+    // the input: each parse checks its own outcome, and the pair checks
+    // that neither the replacement's text nor the mode changes the verdict.
+    const std::uint64_t seed = orvfuzz::InputSeed(data, size);
+    switch (seed % 4) {
+        case 0:
+        case 1: {
+            const OrvRegistrationMode mode = seed % 4 == 0 ? kRegister : kUnregister;
+            const Outcome one = Parse(script, L"1", mode);
+            const Outcome two = Parse(script, L"2", mode);
+            ORV_FUZZ_CHECK(one.hr == two.hr && one.operations == two.operations,
+                           L"the replacement's text changed how the script reads: " + script);
+            break;
+        }
+        case 2: {
+            const Outcome registering = Parse(script, hostile, kRegister);
+            const Outcome removing = Parse(script, hostile, kUnregister);
+            ORV_FUZZ_CHECK(registering.hr == removing.hr, L"the modes disagree on " + script);
+            break;
+        }
+        default: {
+            const Outcome registering = Parse(script, L"1", kRegister);
+            const Outcome removing = Parse(script, L"2", kUnregister);
+            ORV_FUZZ_CHECK(registering.hr == removing.hr, L"the modes disagree on " + script);
+            break;
+        }
     }
-    const Outcome registering = Parse(script, L"1", OrvRegistrationMode::Register);
-    const Outcome removing = Parse(script, L"1", OrvRegistrationMode::Unregister);
-    ORV_FUZZ_CHECK(registering.hr == removing.hr, L"the modes disagree on " + script);
     return 0;
 }

@@ -11,8 +11,9 @@
 # fuzzer's: 0 when nothing failed.
 #
 # Environment: ORV_FUZZ_SECONDS, when set, replaces <seconds> (`make fuzz`
-# runs the CTest replays for longer this way); ORV_FUZZ_SUMMARY names a file
-# that the summary line is appended to.
+# runs the CTest replays for longer this way); ORV_FUZZ_FLAGS are further
+# libFuzzer flags (`make fuzz` sets the input lengths with them);
+# ORV_FUZZ_SUMMARY names a file that the summary line is appended to.
 set -u
 
 if [ $# -lt 4 ]; then
@@ -40,6 +41,9 @@ set -- "$bound" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
 if [ -n "$dict" ]; then
     set -- "$@" -dict="$dict"
 fi
+# Word splitting on purpose: one flag a word.
+# shellcheck disable=SC2086
+set -- "$@" ${ORV_FUZZ_FLAGS:-}
 
 "$binary" "$@" "$work/corpus" "$seeds" >"$log" 2>&1
 status=$?

@@ -1,5 +1,5 @@
-// The text of module/OrvEventLog.rgs, the module's registration script, as
-// built into the tests.
+// The module's registration script as built into the tests: the text of
+// module/OrvEventLog.rgs.in with the ids of the IDL.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// The module's own registration script, module/OrvEventLog.rgs: the keys and
-// values it writes, and what its removal deletes.
+// The module's own registration script (module/OrvEventLog.rgs.in): the keys
+// and values it writes, and what its removal deletes.
 #include "ModuleScript.h"
 #include "RegistryOperationPrinting.h"
 #include "framework/OrvRegistrationScript.h"

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace orv::reference {
@@ -142,14 +143,18 @@ std::wstring CompareFinder(COrvEventLogProbe* parser, Finder finder, const std::
     const HRESULT hrFast = FindWith(parser, finder, text.c_str(), key, fast.data(), capacity);
     const HRESULT hrReference =
         FindWithReference(finder, text.c_str(), key, reference.data(), capacity);
-    const std::wstring where = std::wstring(FinderName(finder)) + L" " + key + L" capacity " +
-                               Number(capacity) + L": ";
+    // Only made for a difference: building it for every case would cost
+    // as much as the finders.
+    const auto where = [&] {
+        return std::wstring(FinderName(finder)) + L" " + key + L" capacity " + Number(capacity) +
+               L": ";
+    };
     if (hrFast != hrReference) {
-        return where + L"HRESULT " + Hex(ULONG(hrFast)) + L" against " + Hex(ULONG(hrReference));
+        return where() + L"HRESULT " + Hex(ULONG(hrFast)) + L" against " + Hex(ULONG(hrReference));
     }
     for (std::size_t i = 0; i < fast.size(); ++i) {
         if (fast[i] != reference[i]) {
-            return where + L"character " + Number(i) + L" of the value is " + Hex(ULONG(fast[i])) +
+            return where() + L"character " + Number(i) + L" of the value is " + Hex(ULONG(fast[i])) +
                    L" against " + Hex(ULONG(reference[i]));
         }
     }
@@ -160,6 +165,7 @@ const OLECHAR* const kKeys[] = {L"-Type",      L"-SQN",       L"-Domain", L"-Num
                                 L"-TimeStamp", L"-paramType", L"-params"};
 // The parser's own buffer sizes and tiny ones, where the cutting shows.
 const std::size_t kCapacities[] = {1, 2, 5, 16, 255, 256};
+const Finder kFinders[] = {Finder::QuotedValue, Finder::PlainValue, Finder::QuotedList};
 
 // A new accessor with its one reference.
 OrvComPtr<IOrvEventLog> NewAccessor() {
@@ -209,7 +215,18 @@ Expected ExpectedOf(ReplyOutcome outcome) {
 
 }  // namespace
 
+std::size_t FinderCaseCount() {
+    return std::size(kKeys) * std::size(kCapacities) * std::size(kFinders);
+}
+
 std::wstring CompareRecordParse(COrvEventLogProbe* parser, const std::wstring& text) {
+    std::vector<std::size_t> every(FinderCaseCount());
+    for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
+    return CompareRecordParse(parser, text, every);
+}
+
+std::wstring CompareRecordParse(COrvEventLogProbe* parser, const std::wstring& text,
+                                const std::vector<std::size_t>& finderCases) {
     {
         ParsedRecord fast(0xA5);
         ParsedRecord reference(0x5A);
@@ -222,13 +239,12 @@ std::wstring CompareRecordParse(COrvEventLogProbe* parser, const std::wstring& t
         const std::wstring m = RecordMismatch(*fast, *reference);
         if (!m.empty()) return L"ParseElogMsg: " + m;
     }
-    for (const OLECHAR* key : kKeys) {
-        for (std::size_t capacity : kCapacities) {
-            for (Finder finder : {Finder::QuotedValue, Finder::PlainValue, Finder::QuotedList}) {
-                const std::wstring m = CompareFinder(parser, finder, text, key, capacity);
-                if (!m.empty()) return m;
-            }
-        }
+    for (std::size_t c : finderCases) {
+        const Finder finder = kFinders[c % std::size(kFinders)];
+        const std::size_t capacity = kCapacities[c / std::size(kFinders) % std::size(kCapacities)];
+        const OLECHAR* const key = kKeys[c / std::size(kFinders) / std::size(kCapacities)];
+        const std::wstring m = CompareFinder(parser, finder, text, key, capacity);
+        if (!m.empty()) return m;
     }
     return L"";
 }

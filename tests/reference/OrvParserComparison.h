@@ -7,7 +7,9 @@
 
 #include "tests/support/COrvEventLogProbe.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace orv::reference {
 
@@ -17,6 +19,13 @@ namespace orv::reference {
 // every key of a record text, at the parser's own buffer sizes and at tiny
 // ones: the result and every character of the value buffer.
 std::wstring CompareRecordParse(COrvEventLogProbe* parser, const std::wstring& text);
+
+// The same with only the finder cases listed, each an index below
+// FinderCaseCount() (a finder, a key and a buffer size): the fuzz target
+// checks a few per input.
+std::wstring CompareRecordParse(COrvEventLogProbe* parser, const std::wstring& text,
+                                const std::vector<std::size_t>& finderCases);
+std::size_t FinderCaseCount();
 
 // The decimal conversions of both on text: the unsigned and signed plain
 // number readers (also bounded at several places, against the text cut

@@ -14,7 +14,8 @@
 
 namespace simtest {
 extern const char kSimulatorScript[];
-extern const wchar_t kSimulatorAppId[];
+// The simulator's application id, as its build configures it.
+const wchar_t kSimulatorAppId[] = ORV_TEST_SIMULATOR_APPID;
 }
 
 namespace {

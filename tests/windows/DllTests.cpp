@@ -1,7 +1,7 @@
 // The built OrvEventLog.dll loaded with LoadLibrary: its exports by name and
 // by ordinal, DllCanUnloadNow over the life of what it hands out, and its
 // resources.
-#include "ModuleScript.h"
+#include "tests/module/ModuleScript.h"
 #include "RegistryReading.h"
 #include "OrvEventLog.h"
 #include "tests/support/OrvTestHelpers.h"

@@ -10,7 +10,7 @@
 // 64-bit one.
 #include "OrvEventLog.h"
 #include "OrvHolders.h"
-#include "SimTestSupport.h"
+#include "tests/simulator/SimTestSupport.h"
 #include "connection/OrvConnection.h"
 #include "simulator/IOrvSimControl.h"
 #include "simulator/OrvControllerSimRegistration.h"

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,21 @@ namespace {
 
 // The wide command line, so that a log name outside the ANSI code page
 // survives.
+struct LocalMemoryFree {
+    void operator()(LPWSTR* words) const { LocalFree(words); }
+};
+
 std::vector<std::string> Arguments(int, char**) {
     std::vector<std::string> args;
     int count = 0;
-    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    // Freed however the copying below ends, an exception included.
+    const std::unique_ptr<LPWSTR, LocalMemoryFree> words(
+        CommandLineToArgvW(GetCommandLineW(), &count));
     if (!words) return args;
-    for (int i = 1; i < count; ++i) args.push_back(orvlog::Utf8(words[i], lstrlenW(words[i])));
-    LocalFree(words);
+    for (int i = 1; i < count; ++i) {
+        const LPWSTR word = words.get()[i];
+        args.push_back(orvlog::Utf8(word, static_cast<std::size_t>(lstrlenW(word))));
+    }
     return args;
 }
 

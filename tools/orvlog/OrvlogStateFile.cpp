@@ -28,11 +28,27 @@ std::string LastErrorText() {
     return text.empty() ? "Windows error " + std::to_string(code) : text;
 }
 
+// One open file, closed when the holder goes.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() {
+        if (IsOpen()) CloseHandle(handle_);
+    }
+    HANDLE get() const { return handle_; }
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
 // 0: read; 1: no such file; -1: failed.
 int ReadWhole(const std::string& path, std::string* content, std::string* why) {
-    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const FileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND) return 1;
         SetLastError(code);
@@ -41,28 +57,31 @@ int ReadWhole(const std::string& path, std::string* content, std::string* why) {
     }
     char buffer[kMaxStateBytes + 1];
     DWORD read = 0;
-    const BOOL ok = ReadFile(file, buffer, sizeof buffer, &read, nullptr);
-    if (!ok) *why = LastErrorText();
-    CloseHandle(file);
-    if (!ok) return -1;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) {
+        *why = LastErrorText();
+        return -1;
+    }
     content->assign(buffer, read);
     return 0;
 }
 
 bool WriteTemporary(const std::string& path, const std::string& content, std::string* why) {
     const std::wstring temporary = Wide(path + ".tmp");
-    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        *why = LastErrorText();
-        return false;
+    bool ok = false;
+    {
+        const FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.IsOpen()) {
+            *why = LastErrorText();
+            return false;
+        }
+        DWORD written = 0;
+        ok = WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
+                       nullptr) &&
+             written == content.size();
+        if (!ok) *why = LastErrorText();
     }
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written,
-                              nullptr) &&
-                    written == content.size();
-    if (!ok) *why = LastErrorText();
-    CloseHandle(file);
+    // Closed first: an open file cannot be deleted.
     if (!ok) DeleteFileW(temporary.c_str());
     return ok;
 }

@@ -49,7 +49,7 @@ const std::atomic<bool>* InstallStopHandler() {
     sigemptyset(&action.sa_mask);
     // The default action comes back after the first signal: a second
     // Ctrl-C ends the process.
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 #endif
