@@ -172,7 +172,7 @@ LONG ReadValues(HKEY key, std::vector<OrvSavedValue>* values) {
                                data.data(), &dataLength);
         if (status != ERROR_SUCCESS) return status;
         value.name.assign(name.data(), nameLength);
-        value.data.assign(data.begin(), data.begin() + dataLength);
+        value.data.assign(data.data(), data.data() + dataLength);
         values->push_back(std::move(value));
     }
     return ERROR_SUCCESS;
