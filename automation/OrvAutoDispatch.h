@@ -6,6 +6,8 @@
 // IOrvFoo's own methods and fails through Raise. Invoke makes sure that an
 // IDispatch caller finds the failure's number, source and description in
 // its EXCEPINFO, whatever the system's type library Invoke does with them.
+// Where that Invoke costs more than the member itself, a class may call the
+// member for a plain call of it (InvokeDirectly).
 #pragma once
 
 #include "automation/OrvAutoError.h"
