@@ -87,7 +87,7 @@ install(FILES
 # The simulator's ids as a library, for a client that drives the simulator:
 # CLSID_OrvConnection (the simulator is this build's connection component),
 # its interfaces' ids and IID_IOrvSimControl.
-add_library(orv_sdk_simulator_guids STATIC EXCLUDE_FROM_ALL
+add_library(orv_sdk_simulator_guids STATIC
     "${ORV_CONNECTION_GUID_SOURCE}" "${PROJECT_SOURCE_DIR}/simulator/OrvSimControl_i.c")
 set_target_properties(orv_sdk_simulator_guids PROPERTIES
     OUTPUT_NAME OrvControllerSimGuids EXPORT_NAME ControllerSim)

@@ -4,8 +4,7 @@
 #   ORV_VERSION                 1.0.0.1, the project's version
 #   ORV_PRODUCT_NAME            the product name of every binary
 #   ORV_COMPANY_NAME            its maker
-#   ORV_LEGAL_COPYRIGHT         the copyright line of every binary and of the
-#                               SDK's LICENSE
+#   ORV_LEGAL_COPYRIGHT         the copyright line of every binary: LICENSE's
 #   ORV_PROCESSOR_ARCHITECTURE  x86 for a 32-bit build, amd64 for a 64-bit one,
 #                               as an assembly identity names them
 #   ORV_VERSION_INCLUDE_DIR     holds OrvVersion.h for the resource compiler
@@ -25,8 +24,13 @@ endif()
 set(ORV_VERSION "${PROJECT_VERSION}")
 set(ORV_PRODUCT_NAME "OrvEventLog")
 set(ORV_COMPANY_NAME "OrvEventLog project")
-set(ORV_COPYRIGHT_YEAR 2026)
-set(ORV_LEGAL_COPYRIGHT "Copyright (C) ${ORV_COPYRIGHT_YEAR} ${ORV_COMPANY_NAME}")
+# The copyright line is LICENSE's own, so that the two never differ.
+file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" ORV_LEGAL_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+if(NOT ORV_LEGAL_COPYRIGHT MATCHES "${ORV_COMPANY_NAME}$")
+  message(FATAL_ERROR "LICENSE: no line \"Copyright (c) <year> ${ORV_COMPANY_NAME}\"")
+endif()
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${PROJECT_SOURCE_DIR}/LICENSE")
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(ORV_PROCESSOR_ARCHITECTURE x86)
