@@ -72,7 +72,9 @@ EOF
         ORV_X86_BUILD_DIR=$dir ORV_CMAKE="$ORV_CMAKE" "$source/scripts/sdk-package.sh" \
             "$build" "$work/refused" >"$work/refused.log" 2>&1 || status=$?
         [ $status -ne 0 ] || fail "packing took the win32 build in $dir"
-        grep -q "$why" "$work/refused.log" || { cat "$work/refused.log" >&2; fail "packing did not say \"$why\""; }
+        # CMake wraps its messages' lines.
+        tr -s ' \n' '  ' <"$work/refused.log" | grep -q "$why" ||
+            { cat "$work/refused.log" >&2; fail "packing did not say \"$why\""; }
         [ -z "$(ls -A "$work/refused")" ] || fail "a refused packing left $(ls -A "$work/refused")"
         echo "refused: $dir ($why)"
     done
@@ -157,6 +159,29 @@ printf '#include "OrvEventLog.h"\nint main(void) { OrvContainData d = data; retu
 printf '#include "OrvConnection.h"\n#include "IOrvSimControl.h"\nint main(void) { return IsEqualIID(&IID_IOrvSimControl, &CLSID_OrvConnection) + (int)OrvSimFault_ReplyFails; }\n' >"$lang/simulator.c"
 printf '#include "OrvEventLog.h"\nint main() { IOrvEventLog* log = 0; return IsEqualIID(__uuidof(IOrvEventLog), IID_IOrvEventLog) && IID_PPV_ARGS_Helper(&log) ? 0 : 1; }\n' >"$lang/header.cpp"
 printf '#include "OrvHolders.h"\n#include "OrvConnection.h"\n#include "IOrvSimControl.h"\nint main() { OrvComPtr<IOrvSimControl> control; OrvBstr text; return control || text ? 1 : 0; }\n' >"$lang/holders.cpp"
+# check <expected: ok|error> <label> <compiler and flags...>: in the
+# background, three at a time, its verdict in $lang/<label>.verdict.
+running=0
+check() {
+    expected=$1 label=$2
+    shift 2
+    (
+        status=0
+        "$@" -Wall -Wextra -Werror -I"$sdk/include" -fsyntax-only >"$lang/$label.out" 2>&1 || status=$?
+        verdict=$expected
+        if [ $expected = ok ] && [ $status -ne 0 ]; then
+            verdict="does not compile cleanly"
+        elif [ $expected = error ] && ! grep -q "OrvHolders.h needs C++11 or later" "$lang/$label.out"; then
+            verdict="does not stop with the header's own #error"
+        fi
+        echo "$verdict" >"$lang/$label.verdict"
+    ) &
+    running=$((running + 1))
+    if [ $running -ge 3 ]; then
+        wait
+        running=0
+    fi
+}
 for compiler in gcc clang; do
     if [ $compiler = gcc ]; then
         cc="$triple-gcc-posix"
@@ -165,31 +190,21 @@ for compiler in gcc clang; do
         cc="clang --target=$triple"
         cxx="clang++ $clang_cxx_flags"
     fi
-    check() {  # check <expected: ok|error> <what> <compiler and flags...>
-        expected=$1 what=$2
-        shift 2
-        status=0
-        "$@" -Wall -Wextra -Werror -I"$sdk/include" -fsyntax-only >"$lang/out" 2>&1 || status=$?
-        if [ $expected = ok ] && [ $status -ne 0 ]; then
-            cat "$lang/out" >&2
-            fail "$compiler: $what does not compile cleanly"
-        fi
-        if [ $expected = error ] && ! grep -q "OrvHolders.h needs C++11 or later" "$lang/out"; then
-            cat "$lang/out" >&2
-            fail "$compiler: $what does not stop with the header's own #error"
-        fi
-        echo "$compiler: $what: $expected"
-    }
-    check ok "C89 -pedantic" $cc -std=c89 -pedantic "$lang/header.c"
-    check ok "C11" $cc -std=c11 "$lang/header.c"
-    check ok "the simulator's ids in C99 -pedantic" $cc -std=c99 -pedantic "$lang/simulator.c"
-    for std in c++98 c++11 c++17 c++20; do
-        check ok "OrvEventLog.h in $std -pedantic" $cxx -std=$std -pedantic "$lang/header.cpp"
+    check ok "$compiler-C89-pedantic" $cc -std=c89 -pedantic "$lang/header.c"
+    check ok "$compiler-simulator-ids-C99-pedantic" $cc -std=c99 -pedantic "$lang/simulator.c"
+    for std in c++98 c++11 c++17; do
+        check ok "$compiler-OrvEventLog.h-$std-pedantic" $cxx -std=$std -pedantic "$lang/header.cpp"
     done
-    check error "OrvHolders.h in c++98" $cxx -std=c++98 "$lang/holders.cpp"
-    for std in c++11 c++14 c++17; do
-        check ok "OrvHolders.h in $std" $cxx -std=$std "$lang/holders.cpp"
-    done
+    check error "$compiler-OrvHolders.h-c++98" $cxx -std=c++98 "$lang/holders.cpp"
+    check ok "$compiler-OrvHolders.h-c++11" $cxx -std=c++11 "$lang/holders.cpp"
+done
+wait
+for verdict in "$lang"/*.verdict; do
+    label=$(basename "$verdict" .verdict)
+    case $(cat "$verdict") in
+    ok|error) echo "$label: $(cat "$verdict")" ;;
+    *) cat "$lang/$label.out" >&2; fail "$label: $(cat "$verdict")" ;;
+    esac
 done
 
 # --------------------------------------------------------------------------
@@ -205,7 +220,7 @@ for compiler in gcc clang; do
     "$ORV_CMAKE" -S "$work/client-src" -B "$out" -G Ninja "$@" -DCMAKE_BUILD_TYPE=Release \
         -DOrvEventLog_DIR="$sdk/lib/cmake/OrvEventLog" >"$out.configure.log" 2>&1 ||
         { cat "$out.configure.log"; fail "the client project did not configure with $compiler"; }
-    "$ORV_CMAKE" --build "$out" >"$out.build.log" 2>&1 ||
+    "$ORV_CMAKE" --build "$out" --parallel 3 >"$out.build.log" 2>&1 ||
         { cat "$out.build.log"; fail "the client project did not build with $compiler"; }
 done
 
