@@ -18,15 +18,14 @@
 #   manifests/  the client manifest for registration-free use
 #   docs/       the guide with its examples, orvlog's and the simulator's manuals
 #
-# Another binary joins the SDK by its target in ORV_SDK_BINARIES and, for
-# the x64 SDK's bin/x86/, its file name in ORV_SDK_X86_BINARIES; its version
-# resource comes from orv_add_version_resource (cmake/OrvVersion.cmake).
+# The binaries are listed in cmake/OrvSdkBinaries.cmake.
 #
 # The processor architecture of the package is the build's
 # (ORV_PROCESSOR_ARCHITECTURE, cmake/OrvVersion.cmake); find_package refuses a
 # package of the other one (the version file compares pointer sizes).
 include_guard(GLOBAL)
 include(CMakePackageConfigHelpers)
+include(OrvSdkBinaries)
 
 set(ORV_SDK_BIN_DIR bin)
 set(ORV_SDK_DEBUG_DIR debug)
@@ -35,10 +34,6 @@ set(ORV_SDK_LIB_DIR lib)
 set(ORV_SDK_CMAKE_DIR lib/cmake/OrvEventLog)
 set(ORV_SDK_MANIFEST_DIR manifests)
 set(ORV_SDK_DOCS_DIR docs)
-
-set(ORV_SDK_BINARIES OrvEventLog OrvControllerSim orvlog OrvEventLogPS OrvControllerSimPS)
-set(ORV_SDK_X86_BINARIES
-    OrvEventLog.dll OrvEventLogPS.dll OrvControllerSim.dll OrvControllerSimPS.dll)
 
 # The binaries go in as files, not as targets: their debugging information
 # is split off below, which `cmake --install --strip` would throw away first.

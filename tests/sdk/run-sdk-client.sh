@@ -17,7 +17,9 @@
 # leave nothing behind.
 #
 # Environment: ORV_CMAKE, ORV_TOOLCHAIN_FILE, ORV_MINGW_TRIPLE, ORV_WINE,
-# ORV_WINEBOOT, ORV_WINESERVER, WINEARCH.
+# ORV_WINEBOOT, ORV_WINESERVER, WINEARCH; ORV_SDK_BINARIES and
+# ORV_SDK_X86_BINARIES, the binaries bin/ and bin/x86/ must hold
+# (cmake/OrvSdkBinaries.cmake).
 set -eu
 
 [ $# -eq 3 ] || { echo "usage: $0 <source dir> <build dir> <work dir>" >&2; exit 2; }
@@ -41,8 +43,9 @@ x64=false
 
 # --------------------------------------------------------------------------
 echo "== pack the SDK"
-sdk=$(ORV_CMAKE="$ORV_CMAKE" "$source/scripts/sdk-package.sh" "$build" "$work/out" | tail -n 1) ||
+ORV_CMAKE="$ORV_CMAKE" "$source/scripts/sdk-package.sh" "$build" "$work/out" >"$work/pack.log" ||
     fail "packing the SDK failed"
+sdk=$(tail -n 1 "$work/pack.log")
 name=$(basename "$sdk")
 for f in "$sdk.zip" "$sdk-debug.zip"; do [ -s "$f" ] || fail "no $f"; done
 [ -z "$(find "$work/out" -mindepth 1 -name '.*' )" ] || fail "packing left a staging folder in $work/out"
@@ -90,9 +93,9 @@ done
 
 # --------------------------------------------------------------------------
 echo "== every binary stripped, its debugging information in debug/"
-binaries="bin/OrvEventLog.dll bin/OrvControllerSim.dll bin/orvlog.exe bin/OrvEventLogPS.dll bin/OrvControllerSimPS.dll"
-x86_binaries=""
-$x64 && x86_binaries="bin/x86/OrvEventLog.dll bin/x86/OrvEventLogPS.dll bin/x86/OrvControllerSim.dll bin/x86/OrvControllerSimPS.dll"
+binaries=$ORV_SDK_BINARIES
+x86_binaries=$ORV_SDK_X86_BINARIES
+[ -n "$binaries" ] && { ! $x64 || [ -n "$x86_binaries" ]; } || fail "no ORV_SDK_BINARIES, ORV_SDK_X86_BINARIES"
 shipped=$(cd "$sdk" && find bin -name '*.dll' -o -name '*.exe' | sort | tr '\n' ' ')
 expected=$(echo $binaries $x86_binaries | tr ' ' '\n' | sort | tr '\n' ' ')
 [ "$shipped" = "$expected" ] || fail "bin/ holds [$shipped], not [$expected]"
