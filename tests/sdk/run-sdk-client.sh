@@ -363,4 +363,8 @@ case $server in *"\\bin\\OrvEventLog.dll"*) ;; *) fail "per user: InprocServer32
 (cd "$sdk/bin" && regsvr32 /u /n /i:user OrvEventLog.dll && regsvr32 /u /n /i:user OrvControllerSim.dll)
 same_registry per-user
 
+# A passing run leaves its SDK and builds but not its prefix, which is large.
+"$ORV_WINESERVER" -k 2>/dev/null || true
+"$ORV_WINESERVER" -w 2>/dev/null || true
+rm -rf "$prefix"
 echo "sdk client: $name checked; every program ran with GCC and clang builds, in every mode"
