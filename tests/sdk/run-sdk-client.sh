@@ -201,6 +201,10 @@ for compiler in gcc clang; do
     check error "$compiler-OrvHolders.h-c++98" $cxx -std=c++98 "$lang/holders.cpp"
     check ok "$compiler-OrvHolders.h-c++11" $cxx -std=c++11 "$lang/holders.cpp"
 done
+# MSVC's way to __uuidof, __declspec(uuid), as clang takes it when it is
+# told it is MSVC: the header must give the interfaces their ids that way.
+check ok "clang-as-MSVC-OrvEventLog.h-c++17" clang++ $clang_cxx_flags -fms-extensions -D_MSC_VER=1920 \
+    -std=c++17 "$lang/header.cpp"
 wait
 for verdict in "$lang"/*.verdict; do
     label=$(basename "$verdict" .verdict)
