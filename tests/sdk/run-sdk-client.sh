@@ -9,9 +9,10 @@
 # that knows only the SDK (a copy of tests/sdk/client, outside the source
 # tree) with find_package, with mingw-w64's GCC and with clang, and the C
 # client with one compiler line; then runs the programs in a Wine prefix of
-# its own: registration-free, registered machine-wide, registered per user,
-# and, from the x64 SDK, a 64-bit client of bin/x86/'s component in the DLL
-# surrogate. After each registration is removed the registry is as it was
+# its own: registration-free, registered machine-wide and, from the x64 SDK,
+# a 64-bit client of bin/x86/'s component in the DLL surrogate; then
+# registers per user (Wine activates no per-user class, so no program runs
+# there). After each registration is removed the registry is as it was
 # before (Wine's per-boot keys aside). The x64 SDK's packing must also
 # refuse a win32 build that is missing or older than its sources, and
 # leave nothing behind.
@@ -48,7 +49,7 @@ ORV_CMAKE="$ORV_CMAKE" "$source/scripts/sdk-package.sh" "$build" "$work/out" >"$
 sdk=$(tail -n 1 "$work/pack.log")
 name=$(basename "$sdk")
 for f in "$sdk.zip" "$sdk-debug.zip"; do [ -s "$f" ] || fail "no $f"; done
-[ -z "$(find "$work/out" -mindepth 1 -name '.*' )" ] || fail "packing left a staging folder in $work/out"
+[ -z "$(find "$work/out" -mindepth 1 -name '.*')" ] || fail "packing left a staging folder in $work/out"
 
 if $x64; then
     echo "== packing refuses a win32 build that is missing or older than its sources"
