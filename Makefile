@@ -32,9 +32,10 @@
 #                        BENCH_ARGS go to orv_bench (--repetitions=<n>,
 #                        --min-seconds=<s>, Google Benchmark's own flags)
 #   make sdk             the SDK of each Windows build, win32 and win64:
-#                        build/sdk/OrvEventLog-<version>-<preset>/ and a zip
-#                        of each (bin, include, lib with the CMake package,
-#                        manifests, docs)
+#                        build/sdk/OrvEventLog-<version>-<preset>/, a zip of
+#                        it without debug/ and a -debug.zip of debug/ (root
+#                        files, bin, debug, include, lib with the CMake
+#                        package, manifests, docs); win64 builds win32 first
 #   make bench-wine      the end-to-end figure under Wine: 100,000 events from
 #                        the registered simulator through the registered
 #                        component, in a private prefix (build/bench-wine);

@@ -3,7 +3,7 @@
 #
 #   orv_add_proxy_stub_dll(<target> IDL <idl> CLSID <guid>
 #                          [INCLUDES <dir>...] [DEPENDS <file>...]
-#                          [LIBRARIES <target>...])
+#                          [LIBRARIES <target>...] [DESCRIPTION <text>])
 #     <target>.dll from widl's -Oif proxies of every interface in <idl> and
 #     its dlldata, with rpcrt4's class factory and our self-registration
 #     (proxystub/OrvProxyStubRegistration.cpp): DllRegisterServer writes
@@ -11,16 +11,18 @@
 #     other proxy and the proxy factory's class <guid> with this DLL as its
 #     in-process server; DllUnregisterServer removes what still names it. INCLUDES are searched for what <idl> includes and
 #     imports; LIBRARIES supply the interface ids (the contract's GUID
-#     source is the one place they are written).
+#     source is the one place they are written). DESCRIPTION is the
+#     version resource's (default: "<idl> proxy/stub").
 include_guard(GLOBAL)
 include(OrvGuids)
+include(OrvVersion)
 include(OrvWidl)
 
 set(ORV_PROXY_STUB_DIR "${CMAKE_CURRENT_LIST_DIR}/proxystub" CACHE INTERNAL
     "The proxy/stub DLL's own sources")
 
 function(orv_add_proxy_stub_dll target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "IDL;CLSID" "INCLUDES;DEPENDS;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "IDL;CLSID;DESCRIPTION" "INCLUDES;DEPENDS;LIBRARIES")
   get_filename_component(idl "${ARG_IDL}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   get_filename_component(idl_dir "${idl}" DIRECTORY)
   get_filename_component(name "${idl}" NAME_WE)
@@ -55,4 +57,8 @@ function(orv_add_proxy_stub_dll target)
     COMPILE_OPTIONS "-w;-include;${ORV_PROXY_STUB_DIR}/OrvUnknownProxies.h")
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} orv_framework_server
                         rpcrt4 ole32 oleaut32 uuid)
+  if(NOT ARG_DESCRIPTION)
+    set(ARG_DESCRIPTION "${name} proxy/stub")
+  endif()
+  orv_add_version_resource(${target} DESCRIPTION "${ARG_DESCRIPTION}" SELF_REGISTERING)
 endfunction()

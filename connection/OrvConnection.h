@@ -1,18 +1,23 @@
-// What passes between the accessor and the controller connection component
-// beyond the client contract (which holds the reply record and the client's
-// callback and sink): the component's interfaces. The class id and
-// interface ids belong to the connection component; they are build settings
-// (ORV_CONNECTION_* cache variables) whose defaults are those of our
-// controller simulator.
-#pragma once
+/* What passes between the accessor and the controller connection component
+ * beyond the client contract (which holds the reply record and the client's
+ * callback and sink): the component's interfaces. The class id and
+ * interface ids belong to the connection component; they are build settings
+ * (ORV_CONNECTION_* cache variables) whose defaults are those of our
+ * controller simulator. The interfaces are declared for C++; the ids, which
+ * OrvConnection_i.c defines, for C too. */
+#ifndef ORVCONNECTION_H
+#define ORVCONNECTION_H
 
 #include "OrvEventLog.h"
 
+#ifdef __cplusplus
 extern "C" {
-extern const CLSID CLSID_OrvConnection;  // the connection component's class
+#endif
+extern const CLSID CLSID_OrvConnection; /* the connection component's class */
 extern const IID IID_IOrvBase;
 extern const IID IID_IOrvHelperFactory;
 extern const IID IID_IOrvHelper;
+#ifdef __cplusplus
 }
 
 // Error text of the last failure of an object.
@@ -38,3 +43,7 @@ struct IOrvHelperFactory : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateHelper(OrvInParams* rip, OrvOutParams* pOut, BSTR url,
                                                    REFIID riid, void** ppHelper) = 0;
 };
+
+#endif /* __cplusplus */
+
+#endif /* ORVCONNECTION_H */

@@ -4,9 +4,16 @@
  * enumerations and interfaces, the reply record that asynchronous results
  * and notifications arrive in, the client's result callback and
  * subscription sink, and the GUID symbols. It needs nothing but the Windows
- * SDK headers and works from C and C++; C clients define COBJMACROS for the
- * IOrvEventLog_Init(p, url) style of call. The GUIDs are defined in
- * OrvEventLog_i.c (compile it into the client) or in the GUID library.
+ * SDK headers and works from C (C89 or later) and C++ (C++98 or later; from
+ * C++11 on, and with MSVC, every enumeration has a fixed underlying type).
+ * C clients define COBJMACROS for the IOrvEventLog_Init(p, url) style of
+ * call. The GUIDs are defined in OrvEventLog_i.c (compile it into the
+ * client) or in the GUID library. In C++, __uuidof and IID_PPV_ARGS know the
+ * component's interfaces, with mingw-w64 and with MSVC.
+ *
+ * The enumerators have the contract's short names (data, Sync, Async, ...):
+ * a C unit with a name of its own among them includes this header in a unit
+ * of its own.
  *
  * OrvEventLog.idl states the same contract for the type library; a test
  * compares the registered type library with these declarations field by
@@ -40,9 +47,10 @@ extern const IID IID_IOrvEventSink;
 #endif
 
 /* Every enumeration is a 32-bit value that may hold any number a client
- * passes; in C++ each has a fixed underlying type, so that such a value is
- * well defined. */
-#ifdef __cplusplus
+ * passes; in C++11 and later (and with MSVC, which has them in every mode)
+ * each has a fixed underlying type, so that such a value is well defined.
+ * C++98 has no such types and gets the enumerations of C. */
+#if defined(__cplusplus) && (__cplusplus >= 201103L || defined(_MSC_VER))
 #define ORV_ENUM(name) enum name : LONG
 #define ORV_ENUM_END(name)
 #else
@@ -214,6 +222,31 @@ struct IOrvEventCallback : public IUnknown {
 struct IOrvEventSink : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE OnEvent(OrvOutParams* pNotification) = 0;
 };
+
+/* __uuidof(IOrvEventLog), and so IID_PPV_ARGS(&log), give the ids of
+ * OrvEventLog_i.c: MSVC reads them from the uuid attribute, mingw-w64 from
+ * its __CRT_UUID_DECL. The callback's and the sink's ids are the connection
+ * component's, chosen by the build, and have none. */
+#if defined(_MSC_VER)
+#define ORV_UUID_DECL(type, text, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \
+    struct __declspec(uuid(text)) type;
+#elif defined(__CRT_UUID_DECL)
+#define ORV_UUID_DECL(type, text, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \
+    __CRT_UUID_DECL(type, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)
+#else
+#define ORV_UUID_DECL(type, text, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)
+#endif
+ORV_UUID_DECL(IOrvEventLog, "4CE7501C-7EB1-4091-93FB-41FF54448D0A",
+              0x4CE7501C, 0x7EB1, 0x4091, 0x93, 0xFB, 0x41, 0xFF, 0x54, 0x44, 0x8D, 0x0A)
+ORV_UUID_DECL(IOrvSubscribe, "5D4B488F-4AFD-4EF5-A933-7CD097BAD43D",
+              0x5D4B488F, 0x4AFD, 0x4EF5, 0xA9, 0x33, 0x7C, 0xD0, 0x97, 0xBA, 0xD4, 0x3D)
+ORV_UUID_DECL(IOrvHelperBase, "90C81403-767A-48D0-8AF7-9133FEB844C8",
+              0x90C81403, 0x767A, 0x48D0, 0x8A, 0xF7, 0x91, 0x33, 0xFE, 0xB8, 0x44, 0xC8)
+ORV_UUID_DECL(IEnumEvents, "2A7AED34-2950-4068-88F7-5C919BF3AFE3",
+              0x2A7AED34, 0x2950, 0x4068, 0x88, 0xF7, 0x5C, 0x91, 0x9B, 0xF3, 0xAF, 0xE3)
+ORV_UUID_DECL(IOrvEnumInternal, "51405910-48C7-4251-8110-BEBB05DC5C4B",
+              0x51405910, 0x48C7, 0x4251, 0x81, 0x10, 0xBE, 0xBB, 0x05, 0xDC, 0x5C, 0x4B)
+#undef ORV_UUID_DECL
 
 #else /* C */
 

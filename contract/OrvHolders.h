@@ -1,8 +1,14 @@
 // Owning holders for the platform's resources, so that no request path frees
-// a BSTR, VARIANT, task-memory block or interface reference by hand. C++
-// only; it needs nothing but the Windows SDK headers, and clients may use it
-// as the component and its examples do.
+// a BSTR, VARIANT, task-memory block or interface reference by hand. C++11
+// or later; it needs nothing but the Windows SDK headers, and clients may use
+// it as the component and its examples do.
 #pragma once
+
+// MSVC keeps __cplusplus at 199711L unless told otherwise; _MSVC_LANG says
+// which standard it compiles.
+#if !defined(__cplusplus) || (__cplusplus < 201103L && !(defined(_MSVC_LANG) && _MSVC_LANG >= 201103L))
+#error "OrvHolders.h needs C++11 or later; OrvEventLog.h alone works from C89 and from C++98"
+#endif
 
 #include <objbase.h>
 #include <oleauto.h>
@@ -10,6 +16,16 @@
 #include "OrvEventLog.h"
 
 #include <utility>
+
+namespace orv_holders_detail {
+// What C++14 calls std::exchange, for C++11.
+template <class T>
+T Exchange(T& target, T value) {
+    T old = target;
+    target = value;
+    return old;
+}
+}  // namespace orv_holders_detail
 
 // One BSTR. put() frees the old string before handing out its address, so a
 // holder can receive an out-parameter twice without leaking.
@@ -38,9 +54,9 @@ public:
         reset();
         return &text_;
     }
-    BSTR release() { return std::exchange(text_, nullptr); }
+    BSTR release() { return orv_holders_detail::Exchange<BSTR>(text_, nullptr); }
     void reset(BSTR owned = nullptr) {
-        BSTR old = std::exchange(text_, owned);
+        BSTR old = orv_holders_detail::Exchange(text_, owned);
         if (old) SysFreeString(old);
     }
     UINT Length() const { return SysStringLen(text_); }
@@ -95,7 +111,8 @@ public:
         if (p_) p_->AddRef();
     }
     OrvComPtr(const OrvComPtr& other) : OrvComPtr(other.p_) {}
-    OrvComPtr(OrvComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    OrvComPtr(OrvComPtr&& other) noexcept
+        : p_(orv_holders_detail::Exchange<T*>(other.p_, nullptr)) {}
     OrvComPtr& operator=(OrvComPtr other) noexcept {
         std::swap(p_, other.p_);
         return *this;
@@ -117,9 +134,9 @@ public:
         return &p_;
     }
     void** put_void() { return reinterpret_cast<void**>(put()); }
-    T* detach() { return std::exchange(p_, nullptr); }
+    T* detach() { return orv_holders_detail::Exchange<T*>(p_, nullptr); }
     void reset() {
-        T* old = std::exchange(p_, nullptr);
+        T* old = orv_holders_detail::Exchange<T*>(p_, nullptr);
         if (old) old->Release();
     }
 
@@ -148,9 +165,9 @@ public:
     ~OrvTaskMem() { reset(); }
 
     T* get() const { return p_; }
-    T* release() { return std::exchange(p_, nullptr); }
+    T* release() { return orv_holders_detail::Exchange<T*>(p_, nullptr); }
     void reset(T* owned = nullptr) {
-        T* old = std::exchange(p_, owned);
+        T* old = orv_holders_detail::Exchange(p_, owned);
         if (old) CoTaskMemFree(old);
     }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # make-sdk.sh [<preset>...]   (default: win32 win64)
 #
-# Builds each Windows preset and installs it as an SDK folder and a zip:
-#   build/sdk/OrvEventLog-<version>-<preset>/  and  ...-<preset>.zip
-# A preset that does not configure, build or install stops everything with
-# a message that names it. JOBS sets the build's parallelism.
+# Builds each Windows preset and packs it as an SDK (scripts/sdk-package.sh):
+#   build/sdk/OrvEventLog-<version>-<preset>/, its zip and its debug zip.
+# The x64 SDK carries the win32 build's DLLs in bin/x86/, so win64 builds
+# win32 first, whether or not its SDK is asked for. A preset that does not
+# configure, build or pack stops everything with a message that names it,
+# and leaves no part of its SDK behind. JOBS sets the build's parallelism.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -15,17 +17,28 @@ out=build/sdk
 
 fail() { echo "make sdk: preset $1: $2 failed" >&2; exit 1; }
 
-mkdir -p "$out"
+build_sdk_target() {  # build_sdk_target <preset>
+    cmake --preset "$1" >/dev/null || fail "$1" configure
+    cmake --build --preset "$1" --parallel "$jobs" --target orv_sdk || fail "$1" build
+}
+
+built=" "
 for preset in "${presets[@]}"; do
+    case $preset in
+    win32) ;;
+    win64)
+        if [[ $built != *" win32 "* ]]; then
+            echo "==> sdk: win32 (for win64's bin/x86/)"
+            build_sdk_target win32
+            built+="win32 "
+        fi ;;
+    *) fail "$preset" "choosing (make sdk knows win32 and win64)" ;;
+    esac
     echo "==> sdk: $preset"
-    cmake --preset "$preset" >/dev/null || fail "$preset" configure
-    cmake --build --preset "$preset" --parallel "$jobs" --target orv_sdk ||
-        fail "$preset" build
-    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
-    [ -n "$version" ] || fail "$preset" "reading the version"
-    name=OrvEventLog-$version-$preset
-    rm -rf "${out:?}/$name" "$out/$name.zip"
-    cmake --install "build/$preset" --strip --prefix "$out/$name" >/dev/null || fail "$preset" install
-    (cd "$out" && cmake -E tar cf "$name.zip" --format=zip "$name") || fail "$preset" zip
-    echo "==> sdk: $out/$name/ and $out/$name.zip"
+    if [[ $built != *" $preset "* ]]; then
+        build_sdk_target "$preset"
+        built+="$preset "
+    fi
+    folder=$(scripts/sdk-package.sh "build/$preset" "$out") || fail "$preset" packing
+    echo "==> sdk: $folder/, $folder.zip and $folder-debug.zip"
 done

@@ -1,18 +1,26 @@
-// The simulator's own control interface, for tests and tools: it feeds the
-// simulated controllers with events and faults. Every object of the
-// simulator that a client can hold (the helper factory and each helper)
-// answers QueryInterface for it, and all of them steer the same simulated
-// controllers.
-#pragma once
+/* The simulator's own control interface, for tests and tools: it feeds the
+ * simulated controllers with events and faults. Every object of the
+ * simulator that a client can hold (the helper factory and each helper)
+ * answers QueryInterface for it, and all of them steer the same simulated
+ * controllers. A client creates the simulator under CLSID_OrvConnection
+ * (OrvConnection.h) and asks it for IID_IOrvSimControl, which
+ * OrvSimControl_i.c defines. The interface is declared for C++; its id and
+ * the fault kinds for C too. */
+#ifndef IORVSIMCONTROL_H
+#define IORVSIMCONTROL_H
 
 #include "OrvEventLog.h"
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 extern const IID IID_IOrvSimControl;
+#ifdef __cplusplus
 }
+#endif
 
 // What an injected fault does to the requests it matches.
-enum OrvSimFaultKind {
+typedef enum OrvSimFaultKind {
     // The helper method itself returns the fault's HRESULT; the fault's text
     // becomes the helper's error text (IOrvBase::GetLastErrorInfo).
     OrvSimFault_MethodFails = 0,
@@ -21,8 +29,10 @@ enum OrvSimFaultKind {
     OrvSimFault_ReplyFails = 1,
     // The method succeeds with reply hr S_OK and the fault's text as the
     // VT_BSTR reply, in place of the real one.
-    OrvSimFault_MalformedReply = 2,
-};
+    OrvSimFault_MalformedReply = 2
+} OrvSimFaultKind;
+
+#ifdef __cplusplus
 
 // URLs name a log ("/<controller>/EVENTLOGS/<log>") or, where a method says
 // so, a controller through any of its URLs. Controllers and logs are created
@@ -68,3 +78,7 @@ struct IOrvSimControl : public IUnknown {
     // inside a callback or sink of this simulator, which is under way.
     virtual HRESULT STDMETHODCALLTYPE WaitUntilIdle(ULONG timeoutMs) = 0;
 };
+
+#endif /* __cplusplus */
+
+#endif /* IORVSIMCONTROL_H */

@@ -1,9 +1,10 @@
 // The one version of the build, and its processor architecture, where they
-// are written into what we ship: the version resources of both DLLs, their
-// assembly manifests, the module's dependency manifest and the client
-// manifest. The build hands the test its version (ORV_TEST_VERSION) and its
-// processor architecture (ORV_TEST_ARCHITECTURE). And orvlog carries no
-// manifest of its own.
+// are written into what we ship: the version resource of every binary, with
+// the product's one name, maker and copyright line; the DLLs' assembly
+// manifests, the module's dependency manifest and the client manifest. The
+// build hands the test its version (ORV_TEST_VERSION), its processor
+// architecture (ORV_TEST_ARCHITECTURE) and the product's texts
+// (ORV_TEST_PRODUCT_NAME, ...). And orvlog carries no manifest of its own.
 #include "RegistryReading.h"
 #include "tests/support/OrvTestHelpers.h"
 
@@ -55,18 +56,46 @@ std::string ManifestResource(const wchar_t* dll, WORD id) {
     return bytes;
 }
 
-TEST(Version, BothDllsCarryItInTheirVersionResource) {
+// The version resource of a file, as GetFileVersionInfo reads it; empty
+// when it has none.
+std::string VersionBlock(const std::wstring& path) {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+    std::string block(size, '\0');
+    if (size == 0 || !GetFileVersionInfoW(path.c_str(), 0, size, &block[0])) block.clear();
+    return block;
+}
+
+// One string of the resource's US English table; "(none)" when it is
+// missing.
+std::string VersionString(std::string& block, const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueW(&block[0], query.c_str(), reinterpret_cast<void**>(&value), &length)) {
+        return "(none)";
+    }
+    return length == 0 ? std::string() : Narrow(value);
+}
+
+// Every binary we ship, and whether regsvr32 registers it.
+const struct {
+    const wchar_t* file;
+    bool selfRegistering;
+} kShippedBinaries[] = {
+    {L"OrvEventLog.dll", true},   {L"OrvControllerSim.dll", true},
+    {L"OrvEventLogPS.dll", true}, {L"OrvControllerSimPS.dll", true},
+    {L"OrvEventLogAuto.dll", true}, {L"orvlog.exe", false},
+};
+
+TEST(Version, EveryShippedBinaryCarriesItWithTheProductsTexts) {
     DWORD most = 0;
     DWORD least = 0;
     ASSERT_NO_FATAL_FAILURE(VersionParts(&most, &least));
-    for (const wchar_t* dll : {L"OrvEventLog.dll", L"OrvControllerSim.dll"}) {
-        SCOPED_TRACE(Narrow(dll));
-        const std::wstring path = BuiltFolder() + dll;
-        DWORD handle = 0;
-        const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
-        ASSERT_GT(size, 0u);
-        std::string block(size, '\0');
-        ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, &block[0]));
+    for (const auto& binary : kShippedBinaries) {
+        SCOPED_TRACE(Narrow(binary.file));
+        std::string block = VersionBlock(BuiltFolder() + binary.file);
+        ASSERT_FALSE(block.empty()) << "no version resource";
         VS_FIXEDFILEINFO* fixed = nullptr;
         UINT length = 0;
         ASSERT_TRUE(VerQueryValueW(&block[0], L"\\", reinterpret_cast<void**>(&fixed), &length));
@@ -74,14 +103,17 @@ TEST(Version, BothDllsCarryItInTheirVersionResource) {
         EXPECT_EQ(least, fixed->dwFileVersionLS);
         EXPECT_EQ(most, fixed->dwProductVersionMS);
         EXPECT_EQ(least, fixed->dwProductVersionLS);
-        for (const wchar_t* name : {L"FileVersion", L"ProductVersion"}) {
-            SCOPED_TRACE(Narrow(name));
-            wchar_t* value = nullptr;
-            const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-            ASSERT_TRUE(VerQueryValueW(&block[0], query.c_str(), reinterpret_cast<void**>(&value),
-                                       &length));
-            EXPECT_EQ(kVersion, Narrow(value));
-        }
+        EXPECT_EQ(static_cast<DWORD>(binary.selfRegistering ? VFT_DLL : VFT_APP),
+                  fixed->dwFileType);
+        EXPECT_EQ(kVersion, VersionString(block, L"FileVersion"));
+        EXPECT_EQ(kVersion, VersionString(block, L"ProductVersion"));
+        EXPECT_EQ(ORV_TEST_PRODUCT_NAME, VersionString(block, L"ProductName"));
+        EXPECT_EQ(ORV_TEST_COMPANY_NAME, VersionString(block, L"CompanyName"));
+        EXPECT_EQ(ORV_TEST_LEGAL_COPYRIGHT, VersionString(block, L"LegalCopyright"));
+        EXPECT_EQ(Narrow(binary.file), VersionString(block, L"OriginalFilename"));
+        EXPECT_NE("", VersionString(block, L"FileDescription"));
+        EXPECT_EQ(binary.selfRegistering ? "" : "(none)",
+                  VersionString(block, L"OLESelfRegister"));
     }
 }
 

@@ -1,6 +1,0 @@
-// The control interface's id, chosen once.
-#include "simulator/IOrvSimControl.h"
-
-extern "C" {
-const IID IID_IOrvSimControl = {0xC6544EDC, 0x72B0, 0x4254, {0xA3, 0x2D, 0x5D, 0x83, 0x11, 0x7A, 0xDF, 0xC5}};
-}
