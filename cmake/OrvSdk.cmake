@@ -122,7 +122,7 @@ install(FILES
     DESTINATION ${ORV_SDK_DOCS_DIR})
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/examples/"
     DESTINATION ${ORV_SDK_DOCS_DIR}/examples
-    FILES_MATCHING PATTERN "*.cpp" PATTERN "*.c")
+    FILES_MATCHING PATTERN "*.cpp" PATTERN "*.c" PATTERN "*.vbs" PATTERN "*.js")
 # The client manifest: a client copies it beside its program as
 # <client>.exe.manifest (docs/guide.md, "Deploying").
 install(FILES "${ORV_CLIENT_MANIFEST}" DESTINATION ${ORV_SDK_MANIFEST_DIR})

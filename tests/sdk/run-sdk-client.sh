@@ -293,11 +293,14 @@ registry() {  # registry <file>
         /^\[/ { volatile = ($0 ~ /^\[HKEY_LOCAL_MACHINE\\(HARDWARE|System\\CurrentControlSet\\Control\\Video)(\\|\])/ ||
                              $0 ~ /^\[HKEY_CURRENT_USER\\Volatile Environment(\\|\])/ ||
                              $0 ~ /^\[HKEY_DYN_DATA/) }
-        # The user's class root exists on every Windows, as the root of
-        # the user'"'"'s class hive; a fresh prefix only lacks it until the
-        # first per-user registration makes it, and removal leaves it. Its
-        # values and keys below are compared all the same.
-        /^\[HKEY_CURRENT_USER\\Software\\Classes\]$/ { next }
+        # The root of the user class hive (seen under HKEY_CURRENT_USER and
+        # the user key of HKEY_USERS) exists on every Windows; a
+        # fresh prefix only lacks it until the first per-user registration
+        # makes it, and removal leaves it. Its values and the keys below
+        # it are compared all the same.
+        /^\[HKEY_(CURRENT_USER|USERS\\S-[-0-9]+)\\Software\\Classes\]$/ { classroot = 1; next }
+        classroot && /^$/ { classroot = 0; next }
+        { classroot = 0 }
         !volatile && !/^"DriverDateData"=/' >"$1"
 }
 
@@ -380,6 +383,10 @@ for f in bin/OrvEventLogAuto.dll bin/OrvEventLogAuto.tlb manifests/OrvEventLogAu
          examples/read_events.vbs examples/watch_events.js; do
     [ -f "$sdk/$f" ] || fail "the SDK lacks $f"
 done
+# The script host registers type libraries of its own when it first runs,
+# so the registry is compared around the layer's registration alone, first.
+(cd "$sdk/bin" && regsvr32 OrvEventLogAuto.dll && regsvr32 /u OrvEventLogAuto.dll)
+same_registry automation
 (cd "$sdk/bin" && regsvr32 OrvEventLog.dll && regsvr32 OrvControllerSim.dll && regsvr32 OrvEventLogAuto.dll)
 # With the settings the script tests give it (tests/automation/scripts).
 if ! ORVSIM_HISTORY=250 \
@@ -392,7 +399,6 @@ fi
 echo "registered: read_events.vbs ok"
 (cd "$sdk/bin" && regsvr32 /u OrvEventLogAuto.dll && regsvr32 /u OrvEventLog.dll &&
     regsvr32 /u OrvControllerSim.dll)
-same_registry automation
 
 # A passing run leaves its SDK and builds but not its prefix, which is large.
 "$ORV_WINESERVER" -k 2>/dev/null || true
