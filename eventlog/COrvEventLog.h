@@ -78,7 +78,7 @@ private:
                                UINT capacity);
 
     // Binding rules.
-    static bool IsEventLogUrl(const OLECHAR* url);
+    static bool IsEventLogUrl(BSTR url);
     static bool IsSameController(const OLECHAR* newUrl, const OLECHAR* boundUrl);
     HRESULT ConnectToController(BSTR url, OrvComPtr<IOrvHelper>* helper);
 
