@@ -41,7 +41,12 @@ TEST_F(Selection, TheSelectingOptions) {
         {{"--tail", "3"}, {8, 9, 10}},
         {{"--tail", "3", "--batch", "2"}, {8, 9, 10}},
         {{"--tail", "30"}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {{"--tail", "4", "--type", "error"}, {9}},  // the newest 4, then filtered
+        // The newest that pass the filters, as --max counts them.
+        {{"--tail", "2", "--type", "error"}, {6, 9}},
+        {{"--tail", "3", "--type", "warning", "--batch", "2"}, {4, 7, 10}},
+        {{"--tail", "2", "--number", "10001-10005"}, {4, 5}},
+        {{"--tail", "5", "--type", "error"}, {3, 6, 9}},  // fewer pass than asked for
+        {{"--tail", "2", "--type", "error", "--max", "1"}, {6}},
         {{"--type", "none"}, {}},
     };
     for (const auto& c : cases) {
@@ -54,6 +59,12 @@ TEST_F(Selection, TheSelectingOptions) {
         EXPECT_EQ(c.printed, JsonSequences(Out()));
         EXPECT_EQ("", Err());
     }
+}
+
+TEST_F(Selection, FollowTailCountsWhatPassesTheFilters) {
+    EXPECT_EQ(kExitSuccess,
+              Run({"follow", "--tail", "2", "--type", "error", "--count", "2", "--format", "json"}));
+    EXPECT_EQ((Sequences{6, 9}), JsonSequences(Out()));
 }
 
 #ifndef _WIN32

@@ -59,7 +59,8 @@ private:
             return StoppedOr(ReportFailure(console_, source_.LastFailure()));
         }
         StartPoint start;
-        if (!GivenMark(options_, state_ ? &*state_ : nullptr, newest, console_, &start)) {
+        if (!GivenMark(options_, state_ ? &*state_ : nullptr, newest, source_, console_,
+                       &start)) {
             return kExitFailure;
         }
         // Without a mark of its own it starts at the newest event, so that

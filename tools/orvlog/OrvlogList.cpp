@@ -45,8 +45,8 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
     std::optional<StateFile> state;
     if (options.stateFile) state.emplace(*options.stateFile);
     StartPoint start;
-    if (!GivenMark(options, state ? &*state : nullptr, fifo ? end : std::nullopt, console,
-                   &start)) {
+    if (!GivenMark(options, state ? &*state : nullptr, fifo ? end : std::nullopt, source,
+                   console, &start)) {
         return kExitFailure;
     }
     // Nothing is listed or changed when the state file cannot be written.

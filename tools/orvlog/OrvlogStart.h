@@ -27,9 +27,10 @@ struct StartPoint {
 };
 
 // The mark given on the command line or in the state file, checked against
-// newest (the newest event held now; none for an empty log). False after
-// the complaint has been written.
+// newest (the newest event held now; none for an empty log), or the mark
+// before the newest --tail events that the filters let through, read from
+// source. False after the complaint has been written.
 bool GivenMark(const Options& options, const StateFile* state, std::optional<ULONG> newest,
-               Console& console, StartPoint* start);
+               EventSource& source, Console& console, StartPoint* start);
 
 }  // namespace orvlog
