@@ -171,6 +171,19 @@ private:
                 case EventPrinter::Outcome::LimitReached: return ReadOutcome::Done;
                 case EventPrinter::Outcome::More: break;
             }
+            if (!events.empty() && params_.mark <= mark) {
+                // Asked again, the controller would answer the same; the
+                // next read starts after the last event that was printed.
+                console_.err << "orvlog: the controller answered the request for the events "
+                                "after "
+                             << mark << " with a batch that ends at " << params_.mark
+                             << "; reading again later\n";
+                console_.err.flush();
+                const ULONG position = printer_->Position().value_or(mark);
+                params_ = OrvRetrievalParams{};
+                params_.mark = position > mark ? position : mark;
+                return ReadOutcome::CaughtUp;
+            }
             if (params_.bLast || events.empty()) return ReadOutcome::CaughtUp;
         }
     }

@@ -77,9 +77,25 @@ int RunInfo(const Options&, EventSource& source, Console& console) {
                     << " reads; no consistent figures to show\n";
         return kExitFailure;
     }
-    console.out << Line("events:", std::to_string(current.count))
-                << Line("buffer size:", std::to_string(current.size))
-                << Line("fill:", FillText(current.count, current.size))
+    // A figure that cannot be true is named in a warning, not shown as fact.
+    const bool sizeTrue = current.size >= 0;
+    const bool countTrue = current.count >= 0 && !(sizeTrue && current.count > current.size);
+    if (!sizeTrue) {
+        console.err << "orvlog: the controller reports a buffer size of " << current.size
+                    << ", which cannot be; buffer size and fill are not shown\n";
+    }
+    if (current.count < 0) {
+        console.err << "orvlog: the controller reports " << current.count
+                    << " events, which cannot be; events and fill are not shown\n";
+    } else if (!countTrue) {
+        console.err << "orvlog: the controller reports " << current.count
+                    << " events in a buffer of " << current.size
+                    << ", which cannot be; events and fill are not shown\n";
+    }
+    console.out << Line("events:", countTrue ? std::to_string(current.count) : "-")
+                << Line("buffer size:", sizeTrue ? std::to_string(current.size) : "-")
+                << Line("fill:", countTrue && sizeTrue ? FillText(current.count, current.size)
+                                                       : "-")
                 << Line("oldest:", SequenceText(current.oldest))
                 << Line("newest:", SequenceText(current.newest));
     return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
@@ -88,6 +104,11 @@ int RunInfo(const Options&, EventSource& source, Console& console) {
 int RunCount(EventSource& source, Console& console) {
     LONG count = 0;
     if (FAILED(source.CountEvents(&count))) return ReportFailure(console, source.LastFailure());
+    if (count < 0) {
+        console.err << "orvlog: the controller reports " << count
+                    << " events, which cannot be; no count to show\n";
+        return kExitFailure;
+    }
     console.out << count << "\n";
     return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
 }
@@ -95,6 +116,11 @@ int RunCount(EventSource& source, Console& console) {
 int RunSize(EventSource& source, Console& console) {
     LONG size = 0;
     if (FAILED(source.BufferSize(&size))) return ReportFailure(console, source.LastFailure());
+    if (size < 0) {
+        console.err << "orvlog: the controller reports a buffer size of " << size
+                    << ", which cannot be; no size to show\n";
+        return kExitFailure;
+    }
     console.out << size << "\n";
     return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
 }

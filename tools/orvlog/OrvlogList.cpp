@@ -9,6 +9,8 @@
 #include "tools/orvlog/OrvlogPrinter.h"
 #include "tools/orvlog/OrvlogStart.h"
 
+#include <algorithm>
+
 namespace orvlog {
 
 namespace {
@@ -23,6 +25,13 @@ LONG BatchSize(const Options& options, unsigned long long printed) {
     const unsigned long long wanted = *options.max - printed;
     return wanted < static_cast<unsigned long long>(options.batch) ? static_cast<LONG>(wanted)
                                                                    : options.batch;
+}
+
+// Whether a batch took the walk on: in FIFO order above the mark it was
+// asked with, newest first below it (mark 0 asks for the newest).
+bool MarkMoved(OrvEventLogRetrievalMode mode, ULONG asked, ULONG answered) {
+    if (mode == EventLogRetrievalMode_FIFO) return answered > asked;
+    return asked == 0 || answered < asked;
 }
 
 }  // namespace
@@ -81,6 +90,7 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
             return kExitInterrupted;
         }
         params.noOfElts = BatchSize(options, printer.Printed());
+        const ULONG asked = params.mark;
         if (FAILED(source.ReadBatch(options.mode, &params, &events))) {
             progress.Wipe();
             return failed();
@@ -88,11 +98,13 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
         ++batches;
         read += events.size();
         if (fifo) {
-            // Events that arrived after the start are left to the next run.
-            std::size_t keep = 0;
-            while (keep < events.size() && events[keep].sequenceNumber <= *end) ++keep;
-            if (keep < events.size()) {
-                events.resize(keep);
+            // Events that arrived after the start are left to the next run,
+            // wherever a controller that numbers out of order put them.
+            const auto beyond = std::remove_if(events.begin(), events.end(), [&](const LogEvent& e) {
+                return e.sequenceNumber > *end;
+            });
+            if (beyond != events.end()) {
+                events.erase(beyond, events.end());
                 reachedEnd = true;
             }
         }
@@ -116,6 +128,14 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
         if (params.bLast) {
             reachedEnd = true;
             break;
+        }
+        if (!events.empty() && !MarkMoved(options.mode, asked, params.mark)) {
+            // Asking again with this mark would get the same answer, for ever.
+            progress.Wipe();
+            console.err << "orvlog: the controller answered the request for the events "
+                        << (fifo ? "after " : "below ") << asked << " with a batch that ends at "
+                        << params.mark << "; the listing stops here, incomplete\n";
+            return kExitFailure;
         }
         if (events.empty()) {
             // Asking again with the same mark would get the same answer.

@@ -30,7 +30,15 @@ public:
     // The next event in the order of reading; the gap before it, if any.
     // A number that goes the wrong way (a controller that started counting
     // again) is no loss that can be counted: the walk continues from it.
+    // The printer puts a batch in the order of reading first, so such a
+    // number reaches it only from a caller of its own.
     std::optional<Gap> See(ULONG sequenceNumber);
+    // The number seen last, or the mark; none before the first in LIFO.
+    std::optional<ULONG> Last() const { return last_; }
+    // Whether b comes after a in the order of reading.
+    bool Follows(ULONG a, ULONG b) const {
+        return mode_ == EventLogRetrievalMode_FIFO ? b > a : b < a;
+    }
 
 private:
     OrvEventLogRetrievalMode mode_;
