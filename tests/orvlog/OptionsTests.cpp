@@ -166,6 +166,7 @@ TEST(Options, UsageErrorsSayExactlyWhatIsWrong) {
         {{kUrl, "clear", "--backup"}, "--backup needs a value"},
         {{kUrl, "list", "--backup", "b"}, "--backup is not an option of list"},
         {{kUrl, "clear", "--backup", "b", "--all"}, "--backup saves one log; it excludes --all"},
+        {{kUrl, "clear", "--force"}, "--force lets --backup replace its file; --backup is missing"},
         {{kUrl, "clear", "--format", "csv"},
          "--format of clear is the format of --backup, which is missing"},
     };
@@ -210,7 +211,7 @@ TEST(Options, HelpOfEachCommandListsExactlyItsOptions) {
                                            "--all",     "--for",  "--count", "--simulate",
                                            "--no-header", "--local", "--state", "--tail",
                                            "--since", "--until", "--domain", "--number",
-                                           "--backup", "--retry-max", "--poll"};
+                                           "--backup", "--retry-max", "--poll", "--force"};
     static const Command kCommands[] = {Command::Info, Command::Count, Command::Size,
                                         Command::List, Command::Clear, Command::Follow};
     for (Command command : kCommands) {

@@ -111,8 +111,8 @@ TEST_F(Selection, ClearWithABackup) {
         if (read == 1) log.PostMany(2);  // arrives during the backup: 11, 12
     };
     EXPECT_EQ(kExitSuccess, Run({"clear", "--backup", path, "--format", "csv"}));
-    EXPECT_EQ("saved 12 events to " + path + "\ncleared /c1/EVENTLOGS/1\n", Out());
-    EXPECT_EQ("", Err());
+    EXPECT_EQ("", Out());
+    EXPECT_EQ("saved 12 events to " + path + "\ncleared /c1/EVENTLOGS/1\n", Err());
     const std::string saved = ReadWhole(path);
     EXPECT_EQ(0u, saved.find("time,type,sequence,domain,number,arg1,arg2,arg3,arg4,arg5\n"
                              "1970-01-01T00:00:01Z,warning,1,1,10001,,,,,\n"));
@@ -130,9 +130,8 @@ TEST_F(Selection, ABackupThatFailsClearsNothing) {
         std::string err;
     } cases[] = {
         {"a read fails", path, 1,
-         "orvlog: GetEnumEvents2 failed with 0x80040999: controller says no\n"
-         "orvlog: the backup to \"" + path + "\" failed: the log could not be read; nothing was "
-         "cleared\n"},
+         "orvlog: the backup to \"" + path + "\" failed: GetEnumEvents2 failed with 0x80040999: "
+         "controller says no; nothing was cleared\n"},
         {"the file cannot be made", "no-such-folder/backup.txt", -1,
          "orvlog: the backup to \"no-such-folder/backup.txt\" failed: "},
     };

@@ -42,7 +42,7 @@ HRESULT ReadUpToNewest(EventSource& source, const Options& options, EventPrinter
 int BackUpLog(const Options& options, EventSource& source, Console& console,
               unsigned long long* saved) {
     const std::string& path = *options.backupFile;
-    FileOutput file(path);
+    FileOutput file(path, options.force);
     std::ostream stream(&file);
     Console backup{stream, console.err, false, &file};
     auto refused = [&](const std::string& cause) {
@@ -50,10 +50,10 @@ int BackUpLog(const Options& options, EventSource& source, Console& console,
                     << "; nothing was cleared\n";
         return kExitFailure;
     };
+    if (file.Existed()) return refused("the file exists; --force replaces it");
     if (file.Failed()) return refused(file.Cause());
 
-    // The reason is said by the printer (a failed write) or by the failure
-    // of the request; then the log stays as it is.
+    // One message says why, naming the backup; the log stays as it is.
     EventPrinter printer(options, backup, EventLogRetrievalMode_FIFO, std::nullopt, std::nullopt,
                          nullptr);
     bool outputFailed = false;
@@ -61,8 +61,7 @@ int BackUpLog(const Options& options, EventSource& source, Console& console,
     for (int pass = 0; pass < 2; ++pass) {
         if (FAILED(ReadUpToNewest(source, options, printer, &outputFailed))) {
             if (outputFailed) return refused(file.Cause());
-            ReportFailure(console, source.LastFailure());
-            return refused("the log could not be read");
+            return refused(FailureText(source.LastFailure()));
         }
     }
     if (!file.SyncToDisk()) return refused(file.Cause());

@@ -23,6 +23,8 @@ struct Failure {
 
 // "orvlog: GetNumberOfEvents failed with 0x80004005: <text> (at <where>)"
 std::string FailureMessage(const Failure& failure);
+// The same without "orvlog: ", for a message that says what failed first.
+std::string FailureText(const Failure& failure);
 
 // A component error text taken apart: what went wrong, and where the
 // component found it ("OrvEventLogImpl.cpp[151]"; empty when it says not).

@@ -41,8 +41,10 @@ ErrorText SplitLocation(const std::string& text) {
     return {message, text.substr(start, end - start)};
 }
 
-std::string FailureMessage(const Failure& failure) {
-    std::string message = "orvlog: " + failure.operation + " failed with " + HexResult(failure.hr);
+std::string FailureMessage(const Failure& failure) { return "orvlog: " + FailureText(failure); }
+
+std::string FailureText(const Failure& failure) {
+    std::string message = failure.operation + " failed with " + HexResult(failure.hr);
     const ErrorText text = SplitLocation(Utf8(failure.text));
     if (text.message.empty()) {
         const std::string platform = SystemMessage(static_cast<DWORD>(failure.hr));

@@ -132,16 +132,19 @@ int RunClear(const Options& options, EventSource& source, Console& console) {
         if (status != kExitSuccess) return status;
     }
     if (FAILED(source.Clear(options.allLogs))) return ReportFailure(console, source.LastFailure());
+    // What was done is a diagnostic, as everything but events is: a full or
+    // closed standard output cannot make a clear that happened look failed.
     if (options.backupFile) {
-        console.out << "saved " << saved << (saved == 1 ? " event" : " events") << " to "
+        console.err << "saved " << saved << (saved == 1 ? " event" : " events") << " to "
                     << *options.backupFile << "\n";
     }
     if (options.allLogs) {
-        console.out << "cleared every log of " << ControllerOf(options.url) << "\n";
+        console.err << "cleared every log of " << ControllerOf(options.url) << "\n";
     } else {
-        console.out << "cleared " << options.url << "\n";
+        console.err << "cleared " << options.url << "\n";
     }
-    return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
+    console.err.flush();
+    return kExitSuccess;
 }
 
 }  // namespace orvlog

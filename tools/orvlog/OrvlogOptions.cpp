@@ -12,7 +12,7 @@ constexpr unsigned kReaders = Bit(Command::List) | Bit(Command::Follow);
 enum class OptionId {
     Timeout, Fifo, Lifo, Batch, After, Max, Type, Format, All, For, Count, Simulate,
     NoHeader, Local, State, Tail, Since, Until, Domain, Number, Backup, RetryMax, Poll,
-    OutOfProcess
+    OutOfProcess, Force
 };
 
 struct OptionDefinition {
@@ -41,6 +41,7 @@ const OptionDefinition kOptions[] = {
     {"--domain", OptionId::Domain, true, kReaders},
     {"--number", OptionId::Number, true, kReaders},
     {"--backup", OptionId::Backup, true, Bit(Command::Clear)},
+    {"--force", OptionId::Force, false, Bit(Command::Clear)},
     {"--retry-max", OptionId::RetryMax, true, Bit(Command::Follow)},
     {"--poll", OptionId::Poll, true, Bit(Command::Follow)},
     {"--all", OptionId::All, false, Bit(Command::Clear)},
@@ -239,6 +240,9 @@ std::string Apply(const GivenOption& given, TimeUnits now, Options* options) {
         case OptionId::Local:
             options->localTime = true;
             return {};
+        case OptionId::Force:
+            options->force = true;
+            return {};
         case OptionId::State:
             if (v.empty()) return "--state needs the name of a file";
             options->stateFile = v;
@@ -360,6 +364,9 @@ std::string Conflicts(const std::vector<OptionId>& seen, const Options& options)
     if (options.command == Command::List && options.mode == EventLogRetrievalMode_LIFO &&
         given(OptionId::State)) {
         return "--state keeps the place of an oldest-first walk; it excludes --lifo";
+    }
+    if (given(OptionId::Force) && !given(OptionId::Backup)) {
+        return "--force lets --backup replace its file; --backup is missing";
     }
     if (options.command == Command::Clear && given(OptionId::Format) &&
         !given(OptionId::Backup)) {

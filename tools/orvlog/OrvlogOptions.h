@@ -79,6 +79,7 @@ struct Options {
     // clear
     bool allLogs = false;
     std::optional<std::string> backupFile;
+    bool force = false;  // --backup may replace an existing file
     // follow
     std::optional<ULONG> forSeconds;
     std::optional<ULONG> count;

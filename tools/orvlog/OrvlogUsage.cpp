@@ -30,7 +30,8 @@ const char kReaderOptions[] =
     "  --local           text shows local time instead of UTC\n"
     "  --state FILE      start after the sequence number in FILE and store\n"
     "                    there the last one written out\n"
-    "  --tail N          the newest N events first, in time order\n";
+    "  --tail N          first the newest N events that pass the filters, in\n"
+    "                    time order\n";
 
 }  // namespace
 
@@ -103,16 +104,18 @@ std::string CommandHelpText(Command command) {
                    "  --max N           stop after N events have been listed\n" +
                    std::string(kReaderOptions) + std::string(kCommonOptions);
         case Command::Clear:
-            return "usage: orvlog URL clear [--all] [--backup FILE [--format text|json|csv]]\n"
-                   "                        [--timeout MS]\n"
+            return "usage: orvlog URL clear [--all] [--backup FILE [--force]\n"
+                   "                        [--format text|json|csv]] [--timeout MS]\n"
                    "\n"
                    "Clears the log. Sequence numbers are not reused: the next event\n"
-                   "still gets the next number.\n"
+                   "still gets the next number. What was done is said on standard error.\n"
                    "\n"
                    "options:\n"
                    "  --all             clear every log of the controller\n"
                    "  --backup FILE     first save the whole log into FILE, on the disk;\n"
-                   "                    a backup that fails clears nothing\n"
+                   "                    a backup that fails clears nothing; FILE must\n"
+                   "                    not exist yet\n"
+                   "  --force           let --backup replace an existing FILE\n"
                    "  --format FORMAT   the format of the backup: text (default), json, csv\n" +
                    std::string(kCommonOptions);
         case Command::Follow:
