@@ -31,7 +31,7 @@ public:
         if (options.forSeconds) {
             deadline_ = Wakeup::Clock::now() + std::chrono::seconds(*options.forSeconds);
         }
-        if (options.stateFile) state_.emplace(*options.stateFile);
+        if (options.stateFile) state_.emplace(*options.stateFile, options.url);
     }
 
     int Run() {
@@ -74,6 +74,7 @@ private:
         printer_.emplace(options_, console_, EventLogRetrievalMode_FIFO,
                          start.checkFirst ? start.mark : std::nullopt, options_.count, nullptr,
                          state_ ? &*state_ : nullptr);
+        if (start.writtenUpTo) printer_->ExpectFirstAfter(*start.writtenUpTo);
         if (!printer_->Begin()) return printer_->Status();
         // Without a mark (an empty log) mark 0 reads from the oldest event,
         // whatever its number.

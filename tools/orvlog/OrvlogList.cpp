@@ -52,7 +52,7 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
         return failed();
     }
     std::optional<StateFile> state;
-    if (options.stateFile) state.emplace(*options.stateFile);
+    if (options.stateFile) state.emplace(*options.stateFile, options.url);
     StartPoint start;
     if (!GivenMark(options, state ? &*state : nullptr, fifo ? end : std::nullopt, source,
                    console, &start)) {
@@ -69,6 +69,7 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
     EventPrinter printer(options, console, options.mode,
                          start.checkFirst ? start.mark : std::nullopt, options.max, &progress,
                          state ? &*state : nullptr);
+    if (start.writtenUpTo) printer.ExpectFirstAfter(*start.writtenUpTo);
     if (!printer.Begin()) return printer.Status();
 
     // Below sequence number 0 there is nothing; a LIFO mark of 0 would ask

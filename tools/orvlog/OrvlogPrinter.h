@@ -31,6 +31,8 @@ public:
                  std::optional<ULONG> mark, std::optional<ULONG> limit, Progress* progress,
                  const StateFile* state = nullptr);
 
+    // The events up to number may be gone without a loss to report.
+    void ExpectFirstAfter(ULONG number) { tracker_.ExpectFirstAfter(number); }
     // The header, written at once. False when the output failed.
     bool Begin();
     Outcome Print(const std::vector<LogEvent>& events);

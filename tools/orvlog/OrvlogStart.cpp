@@ -49,7 +49,7 @@ HRESULT EndOfLog(EventSource& source, OrvEventLogRetrievalMode mode, std::option
     return hr;
 }
 
-bool GivenMark(const Options& options, const StateFile* state, std::optional<ULONG> newest,
+bool GivenMark(const Options& options, StateFile* state, std::optional<ULONG> newest,
                EventSource& events, Console& console, StartPoint* start) {
     *start = StartPoint{};
     std::string source;
@@ -65,11 +65,20 @@ bool GivenMark(const Options& options, const StateFile* state, std::optional<ULO
     }
     if (state) {
         std::string why;
-        if (!state->Load(&start->mark, &why)) {
+        SavedPlace place;
+        if (!state->Load(&place, &why)) {
             console.err << "orvlog: " << why << "\n";
             return false;
         }
+        start->mark = place.position;
         source = "the state file \"" + state->Path() + "\" holds";
+        if (place.position && place.unconfirmed && *place.unconfirmed > *place.position) {
+            start->writtenUpTo = place.unconfirmed;
+            console.err << "orvlog: events " << *place.position + 1 << " to " << *place.unconfirmed
+                        << " may have been written out already: the run before ended between "
+                           "writing them and storing its place in \""
+                        << state->Path() << "\"; they are listed again\n";
+        }
     } else if (options.after) {
         start->mark = options.after;
         source = "--after";
@@ -79,7 +88,13 @@ bool GivenMark(const Options& options, const StateFile* state, std::optional<ULO
         options.command == Command::List && options.mode == EventLogRetrievalMode_LIFO;
     if (start->mark && newest && *start->mark > *newest && !newestFirst) {
         console.err << "orvlog: " << source << " " << *start->mark
-                    << ", beyond the newest event of the log, " << *newest << "\n";
+                    << ", beyond the newest event of the log, " << *newest;
+        if (state) {
+            console.err << ": the log numbers its events from lower again (it was reset or "
+                           "replaced); remove \""
+                        << state->Path() << "\" to start over from its oldest event";
+        }
+        console.err << "\n";
         return false;
     }
     return true;
