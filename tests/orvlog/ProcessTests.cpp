@@ -76,7 +76,8 @@ TEST(Process, AFailureSaysWhyAndExitsWithOne) {
     EXPECT_EQ("", r.out);
     EXPECT_TRUE(std::regex_match(
         r.err, std::regex("orvlog: Init failed with 0x80070057: OrvEventLog::Init - Bad "
-                          "Url \\(at OrvEventLogImpl\\.cpp\\[[0-9]+\\]\\)\n")))
+                          "Url \\(at OrvEventLogImpl\\.cpp\\[[0-9]+\\]\\); a log's URL has the "
+                          "form /CONTROLLER/EVENTLOGS/LOG\n")))
         << r.err;
 }
 

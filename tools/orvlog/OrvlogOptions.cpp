@@ -235,8 +235,13 @@ std::string Apply(const GivenOption& given, TimeUnits now, Options* options) {
             options->header = false;
             return {};
         case OptionId::OutOfProcess:
+#ifdef _WIN32
             options->activation = Activation::OutOfProcess;
             return {};
+#else
+            return "--out-of-process is for Windows; here the component always runs in "
+                   "orvlog's process";
+#endif
         case OptionId::Local:
             options->localTime = true;
             return {};
@@ -443,6 +448,9 @@ CommandLine Parse(const std::vector<std::string>& args, TimeUnits now) {
     }
     if (words.size() > 2) return Usage("unexpected argument " + Quoted(words[2]));
     const auto command = FindCommand(words[1]);
+    if (!command && FindCommand(words[0])) {
+        return Usage("the log URL comes before the command: orvlog " + words[1] + " " + words[0]);
+    }
     if (!command) return Usage("unknown command " + Quoted(words[1]));
 
     CommandLine line;

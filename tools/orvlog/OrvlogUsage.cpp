@@ -9,10 +9,12 @@ namespace {
 const char kCommonOptions[] =
     "  --timeout MS      time-out of each request to the controller, in\n"
     "                    milliseconds (default 10000)\n"
+#ifdef _WIN32
     "  --out-of-process  use the component in the system's DLL surrogate only;\n"
     "                    without it a 64-bit orvlog falls back to the\n"
     "                    surrogate when the component cannot run in its process\n"
-    "  --help            this text\n";
+#endif
+    "  --help, -h        this text\n";
 
 const char kReaderOptions[] =
     "  --batch N         ask for N events per request, or --batch optimal\n"
