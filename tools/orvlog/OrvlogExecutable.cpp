@@ -92,7 +92,22 @@ int main(int argc, char** argv) {
         orvlog::FileOutput output;
         std::ostream out(&output);
         orvlog::Console console{out, std::cerr, errIsTerminal, &output};
-        status = orvlog::RunOrvlog(args, console, stopRequested);
+        // Ctrl-C ends orvlog once the command has said what it wrote: letting
+        // go of a large log, or of an answer nobody waits for, takes longer
+        // than a user who pressed it should wait.
+        const auto endIfStopped = [&](int commandStatus) {
+            if (!stopRequested->load()) return;
+            if (commandStatus == 0 && !orvlog::FlushOutput(console)) {
+                commandStatus = orvlog::OutputFailed(console);
+            }
+            std::cerr.flush();
+#ifdef _WIN32
+            ExitProcess(static_cast<UINT>(commandStatus));
+#else
+            std::_Exit(commandStatus);
+#endif
+        };
+        status = orvlog::RunOrvlog(args, console, stopRequested, endIfStopped);
         if (status == 0 && !orvlog::FlushOutput(console)) status = orvlog::OutputFailed(console);
 #ifndef _WIN32
         if (!servers.Revoke()) {

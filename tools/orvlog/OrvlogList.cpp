@@ -38,11 +38,16 @@ bool MarkMoved(OrvEventLogRetrievalMode mode, ULONG asked, ULONG answered) {
 
 int RunList(const Options& options, EventSource& source, Console& console, Wakeup& wakeup) {
     const bool fifo = options.mode == EventLogRetrievalMode_FIFO;
+    // However it is stopped, the closing line says how many events are out.
+    unsigned long long written = 0;
+    auto interrupted = [&]() {
+        console.err << "orvlog: interrupted after " << written
+                    << (written == 1 ? " event\n" : " events\n");
+        console.err.flush();
+        return kExitInterrupted;
+    };
     auto failed = [&]() {
-        if (wakeup.StopRequested()) {
-            console.err << "orvlog: interrupted\n";
-            return kExitInterrupted;
-        }
+        if (wakeup.StopRequested()) return interrupted();
         return ReportFailure(console, source.LastFailure());
     };
     // The other end of the log as it stands now: where the walk ends.
@@ -85,10 +90,10 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
     bool reachedEnd = nothingToRead;
     std::vector<LogEvent> events;  // reused from batch to batch
     while (!nothingToRead) {
+        written = printer.Printed();
         if (wakeup.StopRequested()) {
             progress.Wipe();
-            console.err << "orvlog: interrupted after " << printer.Printed() << " events\n";
-            return kExitInterrupted;
+            return interrupted();
         }
         params.noOfElts = BatchSize(options, printer.Printed());
         const ULONG asked = params.mark;

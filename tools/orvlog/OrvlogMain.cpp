@@ -8,7 +8,8 @@
 namespace orvlog {
 
 int RunOrvlog(const std::vector<std::string>& args, Console& console,
-              const std::atomic<bool>* stopRequested) {
+              const std::atomic<bool>* stopRequested,
+              const std::function<void(int status)>& commandDone) {
     const CommandLine line = ParseCommandLine(args);
     switch (line.kind) {
         case CommandLine::Kind::Help:
@@ -37,7 +38,9 @@ int RunOrvlog(const std::vector<std::string>& args, Console& console,
         FAILED(simulated.Start(Wide(line.options.url), *line.options.simulateRate, &failure))) {
         return ReportFailure(console, failure);
     }
-    return RunCommand(line.options, *source, console, wakeup);
+    const int status = RunCommand(line.options, *source, console, wakeup);
+    if (commandDone) commandDone(status);
+    return status;
 }
 
 }  // namespace orvlog
