@@ -74,8 +74,9 @@ TEST(Options, OptionsOfFollowAndClear) {
 }
 
 std::string TimeError(const std::string& option, const std::string& value) {
-    return option + " needs a time such as 2024-05-01T08:00:00Z (UTC), 2024-05-01T10:00 (local "
-                    "time) or -2h (s, m, h, d before now), not \"" + value + "\"";
+    return option + " needs a time such as 2024-05-01T08:00:00.5Z (UTC), 2024-05-01T10:00 (local "
+                    "time), -2h (s, m, h, d before now), now, today or yesterday, not \"" +
+           value + "\"";
 }
 
 std::string ListError(const std::string& option, const std::string& value) {
@@ -142,7 +143,10 @@ TEST(Options, UsageErrorsSayExactlyWhatIsWrong) {
          "--state keeps the place of an oldest-first walk; it excludes --lifo"},
         {{kUrl, "list", "--state"}, "--state needs a value"},
         {{kUrl, "count", "--state", "s"}, "--state is not an option of count"},
-        {{kUrl, "list", "--since", "yesterday"}, TimeError("--since", "yesterday")},
+        {{kUrl, "list", "--since", "tomorrow"}, TimeError("--since", "tomorrow")},
+        {{kUrl, "list", "--since", "2024-05-02T00:00:00Z", "--until", "2024-05-01T00:00:00.5Z"},
+         "--since 2024-05-02T00:00:00Z is later than --until 2024-05-01T00:00:00.5Z: no event "
+         "can be in between"},
         {{kUrl, "list", "--since", "2024-13-01"}, TimeError("--since", "2024-13-01")},
         {{kUrl, "list", "--since", "-5x"}, TimeError("--since", "-5x")},
         {{kUrl, "follow", "--until", "2024-05-01T25:00"},

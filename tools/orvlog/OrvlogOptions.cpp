@@ -267,8 +267,9 @@ std::string Apply(const GivenOption& given, TimeUnits now, Options* options) {
             TimeUnits bound = 0;
             if (!ParseTimeBound(v, now, &bound)) {
                 return std::string(given.definition->name) +
-                       " needs a time such as 2024-05-01T08:00:00Z (UTC), 2024-05-01T10:00 "
-                       "(local time) or -2h (s, m, h, d before now), not " +
+                       " needs a time such as 2024-05-01T08:00:00.5Z (UTC), 2024-05-01T10:00 "
+                       "(local time), -2h (s, m, h, d before now), now, today or yesterday, "
+                       "not " +
                        Quoted(v);
             }
             (given.definition->id == OptionId::Since ? options->since : options->until) = bound;
@@ -376,6 +377,13 @@ std::string Conflicts(const std::vector<OptionId>& seen, const Options& options)
     if (options.command == Command::Clear && given(OptionId::Format) &&
         !given(OptionId::Backup)) {
         return "--format of clear is the format of --backup, which is missing";
+    }
+    if (options.since && options.until && *options.since > *options.until) {
+        std::string since, until;
+        AppendIsoTimeUtc(&since, *options.since);
+        AppendIsoTimeUtc(&until, *options.until);
+        return "--since " + since + " is later than --until " + until +
+               ": no event can be in between";
     }
     if (!options.header && options.format == OutputFormat::Json) {
         return "--no-header is for text and csv; json has no header";
