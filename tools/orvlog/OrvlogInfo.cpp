@@ -57,9 +57,16 @@ std::string ControllerOf(const std::string& url) {
     return name.empty() ? "the controller with the empty name" : "controller " + name;
 }
 
+
+// One JSON object per command, on one line, for scripts: a figure that is
+// unknown or cannot be true is null.
+std::string JsonNumber(bool known, long long value) {
+    return known ? std::to_string(value) : "null";
+}
+
 }  // namespace
 
-int RunInfo(const Options&, EventSource& source, Console& console) {
+int RunInfo(const Options& options, EventSource& source, Console& console) {
     // Four requests are no snapshot of a log that changes meanwhile: they
     // are read again until two reads in a row agree.
     Snapshot previous;
@@ -92,6 +99,19 @@ int RunInfo(const Options&, EventSource& source, Console& console) {
                     << " events in a buffer of " << current.size
                     << ", which cannot be; events and fill are not shown\n";
     }
+    if (options.format == OutputFormat::Json) {
+        char fill[32] = "null";
+        if (countTrue && sizeTrue && current.size > 0) {
+            std::snprintf(fill, sizeof fill, "%.1f", 100.0 * current.count / current.size);
+        }
+        console.out << "{\"events\":" << JsonNumber(countTrue, current.count)
+                    << ",\"size\":" << JsonNumber(sizeTrue, current.size)
+                    << ",\"fill\":" << fill
+                    << ",\"oldest\":" << JsonNumber(current.oldest.has_value(), current.oldest.value_or(0))
+                    << ",\"newest\":" << JsonNumber(current.newest.has_value(), current.newest.value_or(0))
+                    << "}\n";
+        return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
+    }
     console.out << Line("events:", countTrue ? std::to_string(current.count) : "-")
                 << Line("buffer size:", sizeTrue ? std::to_string(current.size) : "-")
                 << Line("fill:", countTrue && sizeTrue ? FillText(current.count, current.size)
@@ -101,7 +121,7 @@ int RunInfo(const Options&, EventSource& source, Console& console) {
     return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
 }
 
-int RunCount(EventSource& source, Console& console) {
+int RunCount(const Options& options, EventSource& source, Console& console) {
     LONG count = 0;
     if (FAILED(source.CountEvents(&count))) return ReportFailure(console, source.LastFailure());
     if (count < 0) {
@@ -109,11 +129,15 @@ int RunCount(EventSource& source, Console& console) {
                     << " events, which cannot be; no count to show\n";
         return kExitFailure;
     }
-    console.out << count << "\n";
+    if (options.format == OutputFormat::Json) {
+        console.out << "{\"events\":" << count << "}\n";
+    } else {
+        console.out << count << "\n";
+    }
     return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
 }
 
-int RunSize(EventSource& source, Console& console) {
+int RunSize(const Options& options, EventSource& source, Console& console) {
     LONG size = 0;
     if (FAILED(source.BufferSize(&size))) return ReportFailure(console, source.LastFailure());
     if (size < 0) {
@@ -121,7 +145,11 @@ int RunSize(EventSource& source, Console& console) {
                     << ", which cannot be; no size to show\n";
         return kExitFailure;
     }
-    console.out << size << "\n";
+    if (options.format == OutputFormat::Json) {
+        console.out << "{\"size\":" << size << "}\n";
+    } else {
+        console.out << size << "\n";
+    }
     return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
 }
 

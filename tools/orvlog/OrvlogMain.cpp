@@ -15,6 +15,9 @@ int RunOrvlog(const std::vector<std::string>& args, Console& console,
         case CommandLine::Kind::Help:
             console.out << (line.topic ? CommandHelpText(*line.topic) : UsageText());
             return kExitSuccess;
+        case CommandLine::Kind::Version:
+            console.out << VersionText();
+            return kExitSuccess;
         case CommandLine::Kind::UsageError:
             console.err << "orvlog: " << line.error << "\n\n"
                         << (line.topic ? CommandHelpText(*line.topic) : UsageText());
