@@ -63,11 +63,13 @@ int main(int argc, char** argv) {
     // orvlog writes UTF-8; a console shows it only when told so.
     if (IsConsole(STD_OUTPUT_HANDLE) || IsConsole(STD_ERROR_HANDLE)) SetConsoleOutputCP(CP_UTF8);
     const bool errIsTerminal = IsConsole(STD_ERROR_HANDLE);
+    const bool outIsTerminal = IsConsole(STD_OUTPUT_HANDLE);
     // Messages end their lines with LF in a file or a pipe too, as the
     // output does; a console keeps its own line ends.
     if (!errIsTerminal) _setmode(_fileno(stderr), _O_BINARY);
 #else
     const bool errIsTerminal = isatty(STDERR_FILENO) != 0;
+    const bool outIsTerminal = isatty(STDOUT_FILENO) != 0;
 #endif
 
     const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
         // should see its output, and checks that it went through.
         orvlog::FileOutput output;
         std::ostream out(&output);
-        orvlog::Console console{out, std::cerr, errIsTerminal, &output};
+        orvlog::Console console{out, std::cerr, errIsTerminal, &output, outIsTerminal};
         // Ctrl-C ends orvlog once the command has said what it wrote: letting
         // go of a large log, or of an answer nobody waits for, takes longer
         // than a user who pressed it should wait.

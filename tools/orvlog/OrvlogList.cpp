@@ -70,7 +70,7 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
         return kExitFailure;
     }
 
-    Progress progress(console.err, console.errIsTerminal);
+    Progress progress(console.err, console.errIsTerminal && !console.outIsTerminal);
     EventPrinter printer(options, console, options.mode,
                          start.checkFirst ? start.mark : std::nullopt, options.max, &progress,
                          state ? &*state : nullptr);
