@@ -72,3 +72,18 @@ TEST_F(Clear, AFailedBackupIsOneMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Clear, ABackupThatTheControllerDoesNotTakeOnClearsNothing) {
+    log.answerFrom = std::make_pair(1, ScriptedLog::Answer{{1}, false});  // event 1, for ever
+    EXPECT_EQ(kExitFailure, Run({"clear", "--backup", kBackup}));
+    EXPECT_FALSE(Cleared(log));
+    EXPECT_NE(std::string::npos,
+              Err().find(std::string("orvlog: the backup to \"") + kBackup +
+                         "\" failed: the controller answered the request for the events after 1 "
+                         "with a batch that ends at 1; nothing was cleared\n"))
+        << Err();
+}
+
+}  // namespace

@@ -16,8 +16,8 @@ TEST(Habits, Version) {
          {std::vector<std::string>{"--version"}, {kUrl, "list", "--version"}}) {
         EXPECT_EQ(CommandLine::Kind::Version, ParseCommandLine(args).kind);
     }
-    EXPECT_TRUE(std::regex_match(VersionText(), std::regex("orvlog [0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+\n")))
-        << VersionText();
+    const std::regex kVersion("orvlog [0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+\n");
+    EXPECT_TRUE(std::regex_match(VersionText(), kVersion)) << VersionText();
 }
 
 TEST(Habits, ShortNamesAndTheEndOfTheOptions) {

@@ -48,8 +48,9 @@ TEST(Messages, TheConnectionComponentsReasonAndTheAdviceAreKept) {
               "controller (at OrvEventLogImpl.cpp[40]); the controller connection component "
               "says: no route to controller",
               FailureMessage(refused));
-    const Failure badUrl{"Init", E_INVALIDARG, L"OrvEventLog::Init - Bad Url:OrvEventLogImpl.cpp[23]; ",
-                         {}, "a log's URL has the form /CONTROLLER/EVENTLOGS/LOG"};
+    const Failure badUrl{"Init", E_INVALIDARG,
+                         L"OrvEventLog::Init - Bad Url:OrvEventLogImpl.cpp[23]; ", {},
+                         "a log's URL has the form /CONTROLLER/EVENTLOGS/LOG"};
     EXPECT_EQ("orvlog: Init failed with 0x80070057: OrvEventLog::Init - Bad Url (at "
               "OrvEventLogImpl.cpp[23]); a log's URL has the form /CONTROLLER/EVENTLOGS/LOG",
               FailureMessage(badUrl));
@@ -76,7 +77,8 @@ TEST(Messages, WhatIsMissingWhenTheComponentCannotBeHad) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.hr << " " << c.outOfProcess);
-        const Failure failure = CreationFailure("CoCreateInstance(OrvEventLog)", c.hr, c.outOfProcess);
+        const Failure failure =
+            CreationFailure("CoCreateInstance(OrvEventLog)", c.hr, c.outOfProcess);
         EXPECT_EQ(c.text, failure.text);
         EXPECT_EQ(c.advice, failure.advice);
     }

@@ -62,8 +62,8 @@ TEST_F(Selection, TheSelectingOptions) {
 }
 
 TEST_F(Selection, FollowTailCountsWhatPassesTheFilters) {
-    EXPECT_EQ(kExitSuccess,
-              Run({"follow", "--tail", "2", "--type", "error", "--count", "2", "--format", "json"}));
+    EXPECT_EQ(kExitSuccess, Run({"follow", "--tail", "2", "--type", "error", "--count", "2",
+                                 "--format", "json"}));
     EXPECT_EQ((Sequences{6, 9}), JsonSequences(Out()));
 }
 

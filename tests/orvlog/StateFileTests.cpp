@@ -106,7 +106,8 @@ TEST_F(State, ARunThatEndedBeforeStoringItsPlaceIsNamed) {
          "writing them and storing its place in \"orvlog-state-test\"; they are listed again\n"
          "orvlog: 1 event lost: sequence number 5 is gone from the log\n"},
         // Another log's leftover says nothing about this one.
-        {"6\n/c1/EVENTLOGS/2\n", "orvlog: 2 events lost: sequence numbers 4 to 5 are gone from the log\n"},
+        {"6\n/c1/EVENTLOGS/2\n",
+         "orvlog: 2 events lost: sequence numbers 4 to 5 are gone from the log\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.unconfirmed);

@@ -64,6 +64,10 @@ std::string JsonNumber(bool known, long long value) {
     return known ? std::to_string(value) : "null";
 }
 
+std::string JsonSequence(const std::optional<ULONG>& sequenceNumber) {
+    return JsonNumber(sequenceNumber.has_value(), sequenceNumber.value_or(0));
+}
+
 }  // namespace
 
 int RunInfo(const Options& options, EventSource& source, Console& console) {
@@ -107,8 +111,8 @@ int RunInfo(const Options& options, EventSource& source, Console& console) {
         console.out << "{\"events\":" << JsonNumber(countTrue, current.count)
                     << ",\"size\":" << JsonNumber(sizeTrue, current.size)
                     << ",\"fill\":" << fill
-                    << ",\"oldest\":" << JsonNumber(current.oldest.has_value(), current.oldest.value_or(0))
-                    << ",\"newest\":" << JsonNumber(current.newest.has_value(), current.newest.value_or(0))
+                    << ",\"oldest\":" << JsonSequence(current.oldest)
+                    << ",\"newest\":" << JsonSequence(current.newest)
                     << "}\n";
         return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
     }

@@ -106,9 +106,9 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
         if (fifo) {
             // Events that arrived after the start are left to the next run,
             // wherever a controller that numbers out of order put them.
-            const auto beyond = std::remove_if(events.begin(), events.end(), [&](const LogEvent& e) {
-                return e.sequenceNumber > *end;
-            });
+            const auto beyond =
+                std::remove_if(events.begin(), events.end(),
+                               [&](const LogEvent& e) { return e.sequenceNumber > *end; });
             if (beyond != events.end()) {
                 events.erase(beyond, events.end());
                 reachedEnd = true;

@@ -187,7 +187,8 @@ namespace {
 
 // Local midnight of the day that holds now, days before it.
 bool LocalMidnight(TimeUnits now, int daysBefore, TimeUnits* time) {
-    const long long seconds = static_cast<long long>(now / kUnitsPerSecond) - kSecondsFrom1601To1970;
+    const long long seconds =
+        static_cast<long long>(now / kUnitsPerSecond) - kSecondsFrom1601To1970;
     std::tm local = {};
     if (seconds < 0 || !LocalCalendar(static_cast<std::time_t>(seconds), &local)) return false;
     local.tm_mday -= daysBefore;  // mktime carries it into the month before
