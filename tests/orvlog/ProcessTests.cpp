@@ -144,6 +144,14 @@ TEST(Process, AFullDeviceIsAFailure) {
         << r.err;
 }
 
+// clear says what it did on standard error: a full standard output
+// cannot make a clear that happened look failed.
+TEST(Process, ClearToAFullDeviceSucceeds) {
+    const ProcessResult r = Shell(kOrvlog + " /proc/EVENTLOGS/cleared clear > /dev/full");
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("cleared /proc/EVENTLOGS/cleared\n", r.err);
+}
+
 TEST(Process, FollowEndsWhenTheReaderOfItsPipeGoes) {
     const auto start = std::chrono::steady_clock::now();
     const ProcessResult r = Shell(kOrvlog + " " + kUrl +
