@@ -79,7 +79,7 @@ private:
                                UINT capacity);
 
     // Binding rules.
-    static bool IsEventLogUrl(const OLECHAR* url);
+    static bool IsEventLogUrl(BSTR url);
     static bool IsSameController(const OLECHAR* newUrl, const OLECHAR* boundUrl);
     // *outOfProcessOnly tells a creation that failed because the connection
     // component is registered only for another architecture, reached through

@@ -1,23 +1,28 @@
 #include "eventlog/OrvBoundUrl.h"
 
-#include <cwchar>
 #include <new>
 
-HRESULT OrvBoundUrl::Bind(const OLECHAR* url) {
-    for (const OrvBstr& kept : kept_) {
-        if (std::wcscmp(kept.get(), url) == 0) {
-            current_.store(kept.get(), std::memory_order_release);
-            return S_OK;
-        }
-    }
-    OrvBstr copy = OrvBstr::Copy(url);
+OrvBoundUrl::Lease OrvBoundUrl::Current() const {
+    auto guard = lock_.Lock();
+    return Lease(current_);
+}
+
+HRESULT OrvBoundUrl::Bind(BSTR url) {
+    OrvBstr copy = OrvBstr::Copy(url, SysStringLen(url));
     if (!copy) return E_OUTOFMEMORY;
-    const BSTR text = copy.get();
+    std::shared_ptr<const OrvBstr> next;
     try {
-        kept_.push_back(std::move(copy));
+        next = std::make_shared<const OrvBstr>(std::move(copy));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    current_.store(text, std::memory_order_release);
+    // The old string is freed here only when no request holds it; otherwise
+    // by the last lease, outside the lock.
+    std::shared_ptr<const OrvBstr> previous;
+    {
+        auto guard = lock_.Lock();
+        previous = std::move(current_);
+        current_ = std::move(next);
+    }
     return S_OK;
 }

@@ -24,7 +24,7 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::Init(BSTR newUrl) {
     ORV_RETURN_HR_MSG_IF(E_INVALIDARG, !IsEventLogUrl(newUrl), L"OrvEventLog::Init - Bad Url");
     auto guard = bindLock.Lock();
     if (bInitialized.load(std::memory_order_acquire)) {
-        ORV_RETURN_HR_MSG_IF(E_INVALIDARG, !IsSameController(newUrl, url.Current()),
+        ORV_RETURN_HR_MSG_IF(E_INVALIDARG, !IsSameController(newUrl, url.Current().get()),
                              L"OrvEventLog::Init - Can't reinit to different controller");
         const HRESULT hr = url.Bind(newUrl);
         ORV_RETURN_HR_MSG_IF(hr, FAILED(hr), L"OrvEventLog::Init - Out of memory");
@@ -182,7 +182,7 @@ HRESULT COrvEventLog::RequestCount(OrvInParams* rip, LONG* pNoOfEvents, const OL
     CSmartStruct reply;
     ORV_RETURN_IF_FAILED(CheckRequest(rip, unboundMessage));
     ORV_RETURN_NOTIFIED_MSG_IF(rip, nullOutResult, !pNoOfEvents, L"");
-    ORV_RETURN_IF_FAILED(ExecuteRequest(rip, reply, L"GET", url.Current(), item, L""));
+    ORV_RETURN_IF_FAILED(ExecuteRequest(rip, reply, L"GET", url.Current().get(), item, L""));
     return FinishWithCount(rip, reply, pNoOfEvents);
 }
 
@@ -199,14 +199,14 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::GetLogBufferSize(OrvInParams* rip, LONG*
 HRESULT STDMETHODCALLTYPE COrvEventLog::ClearLog(OrvInParams* rip) {
     CSmartStruct reply;
     ORV_RETURN_IF_FAILED(CheckRequest(rip, L"ClearLog. Use of helper before initialized"));
-    ORV_RETURN_IF_FAILED(ExecuteRequest(rip, reply, L"SET", url.Current(), L"ClearLog", L""));
+    ORV_RETURN_IF_FAILED(ExecuteRequest(rip, reply, L"SET", url.Current().get(), L"ClearLog", L""));
     return FinishWithoutReply(rip, reply);
 }
 
 HRESULT STDMETHODCALLTYPE COrvEventLog::ClearAllLogs(OrvInParams* pRip) {
     CSmartStruct reply;
     ORV_RETURN_IF_FAILED(CheckRequest(pRip, L"ClearAllLogs. Use of helper before initialized"));
-    OrvBstr logsRoot = LogsRootOf(url.Current());
+    OrvBstr logsRoot = LogsRootOf(url.Current().get());
     ORV_RETURN_NOTIFIED_MSG_IF(pRip, E_OUTOFMEMORY, !logsRoot, L"");
     ORV_RETURN_IF_FAILED(ExecuteRequest(pRip, reply, L"SET", logsRoot.get(), L"ClearLog", L""));
     return FinishWithoutReply(pRip, reply);
@@ -251,7 +251,7 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::Subscribe(OrvInParams* prin, OrvEventPar
                                static_cast<int>(pRep->subscriptionType));
     HRESULT hr;
     {
-        OrvBstr logsRoot = LogsRootOf(url.Current());
+        OrvBstr logsRoot = LogsRootOf(url.Current().get());
         RequestStrings strings;
         ORV_RETURN_NOTIFIED_MSG_IF(prin, E_OUTOFMEMORY,
                                    !logsRoot || !strings.Allocate(nullptr, L"ChangeCount", L""),
@@ -329,7 +329,7 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::GetEnumEvents2(OrvInParams* rip,
                            pRetPar->mark, pRetPar->noOfElts, suffix) < 0,
         L"");
 
-    HRESULT hr = ExecuteRequest(rip, reply, L"GET", url.Current(), L"Log", args);
+    HRESULT hr = ExecuteRequest(rip, reply, L"GET", url.Current().get(), L"Log", args);
     if (FAILED(hr)) return hr;
     if (!OrvIsSynchronous(rip)) return S_OK;
     if (reply->hr >= 0) {

@@ -16,7 +16,7 @@ unsigned ControllerPrefixLength(const OLECHAR* url) {
 
 }  // namespace
 
-bool COrvEventLog::IsEventLogUrl(const OLECHAR* url) {
+bool COrvEventLog::IsEventLogUrl(BSTR url) {
     if (!url || url[0] != L'/') return false;
     unsigned length = 0;
     unsigned slashes = 0;
@@ -27,6 +27,9 @@ bool COrvEventLog::IsEventLogUrl(const OLECHAR* url) {
             ++slashes;
         }
     }
+    // The whole string is what the controller is sent: text behind an
+    // embedded NUL would pass unchecked.
+    if (length != SysStringLen(url)) return false;
     if (url[length - 1] == L'/' || slashes != 3) return false;
     // The segment must be "EVENTLOGS" exactly: compared over the longer of
     // the two lengths, so neither a prefix nor an extension matches.

@@ -16,7 +16,9 @@
 
 namespace {
 
+// The whole string counts: a NUL inside it breaks the rule.
 bool IsEventLogUrl(const std::wstring& url) {
+    if (url.find(L'\0') != std::wstring::npos) return false;
     if (url.empty() || url.front() != L'/' || url.back() == L'/') return false;
     std::size_t slashes = 0;
     for (wchar_t c : url) slashes += c == L'/';
@@ -75,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // First Init: the URL rule alone decides; a null URL is refused.
         {
             OrvBstr url(size == 0 ? nullptr : orvfuzz::AllocBstr(fields[0]));
-            const std::wstring seen = orvfuzz::UpToNul(fields[0]);
+            const std::wstring& seen = fields[0];
             const HRESULT hr = a->Init(url.get());
             if (size != 0 && IsEventLogUrl(seen)) {
                 ORV_FUZZ_CHECK(hr == S_OK, L"Init refused " + seen);
@@ -97,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // refusal that keeps the binding.
         if (fields.size() == 2) {
             OrvBstr url(orvfuzz::AllocBstr(fields[1]));
-            const std::wstring seen = orvfuzz::UpToNul(fields[1]);
+            const std::wstring& seen = fields[1];
             const int helpersBefore = connection.CreateHelperCalls();
             const HRESULT hr = a->Init(url.get());
             if (!IsEventLogUrl(seen)) {

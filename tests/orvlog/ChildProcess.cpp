@@ -244,6 +244,7 @@ ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
         GetExitCodeProcess(state_->process.hProcess, &code);
         result.status = static_cast<int>(code);
     }
+    result.ended = std::chrono::steady_clock::now();
     state_->JoinReaders();
     CloseHandle(state_->process.hProcess);
     CloseHandle(state_->process.hThread);
@@ -356,6 +357,7 @@ ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    result.ended = std::chrono::steady_clock::now();
     if (ended == 0) {
         kill(state_->pid, SIGKILL);
         waitpid(state_->pid, &status, 0);

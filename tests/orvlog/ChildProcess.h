@@ -32,6 +32,9 @@ struct ProcessResult {
     std::string err;
     std::string raw;     // the standard output's bytes as written
     std::string rawErr;  // the standard error's
+    // When Wait saw the child end (natively to 10 ms), before it gathered
+    // the output.
+    std::chrono::steady_clock::time_point ended;
 };
 
 class ChildProcess {

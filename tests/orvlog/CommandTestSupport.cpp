@@ -16,7 +16,7 @@ int CommandTest::Run(std::vector<std::string> args) {
     args.insert(args.begin(), "/c1/EVENTLOGS/1");
     const orvlog::CommandLine line = orvlog::ParseCommandLine(args);
     EXPECT_EQ(orvlog::CommandLine::Kind::Run, line.kind) << line.error;
-    orvlog::Console console{out, err, errIsTerminal};
+    orvlog::Console console{out, err, errIsTerminal, nullptr, outIsTerminal};
     return orvlog::RunCommand(line.options, log, console, wakeup);
 }
 

@@ -24,6 +24,7 @@ protected:
     std::ostringstream out;
     std::ostringstream err;
     bool errIsTerminal = false;
+    bool outIsTerminal = false;
     std::atomic<bool> stopFlag{false};
     std::shared_ptr<orvlog::Wakeup> wakeup = std::make_shared<orvlog::Wakeup>(&stopFlag);
 };

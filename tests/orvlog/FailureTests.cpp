@@ -32,7 +32,8 @@ TEST_F(Failures, BadUrlsAreRefusedByTheComponent) {
         const OrvlogRun run = Orvlog({url, "count"});
         EXPECT_EQ(1, run.status);
         EXPECT_EQ("", run.out);
-        EXPECT_EQ("orvlog: Init failed with 0x80070057: OrvEventLog::Init - Bad Url (at <at>)\n",
+        EXPECT_EQ("orvlog: Init failed with 0x80070057: OrvEventLog::Init - Bad Url (at <at>); a "
+                  "log's URL has the form /CONTROLLER/EVENTLOGS/LOG\n",
                   WithoutLines(run.err));
     }
 }
@@ -91,12 +92,14 @@ TEST_F(Failures, InjectedControllerFaults) {
 }
 
 TEST_F(Failures, AControllerThatCannotBeReached) {
+    // Twice: the accessor's attempt, then orvlog's question why.
     Inject("/unreachable/EVENTLOGS/1", L"CreateHelper", OrvSimFault_MethodFails, kOutage,
-           L"no route to controller");
+           L"no route to controller", 2);
     const OrvlogRun run = Orvlog({"/unreachable/EVENTLOGS/1", "info"});
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ("orvlog: Init failed with 0x80040998:  COrvEventLog::Init - Failed connect to "
-              "controller (at <at>)\n",
+    EXPECT_EQ("orvlog: Init failed with 0x80040998: COrvEventLog::Init - Failed connect to "
+              "controller (at <at>); the controller connection component says: no route to "
+              "controller\n",
               WithoutLines(run.err));
 }
 

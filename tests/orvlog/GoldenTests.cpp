@@ -149,7 +149,8 @@ TEST_F(Golden, ClearOneLogAndEveryLog) {
 
     OrvlogRun run = Orvlog({first, "clear"});
     EXPECT_EQ(0, run.status);
-    EXPECT_EQ("cleared /golden2/EVENTLOGS/first\n", run.out);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("cleared /golden2/EVENTLOGS/first\n", run.err);
     EXPECT_EQ("events:      0\n"
               "buffer size: 1000\n"
               "fill:        0.0%\n"
@@ -160,7 +161,8 @@ TEST_F(Golden, ClearOneLogAndEveryLog) {
 
     run = Orvlog({first, "clear", "--all"});
     EXPECT_EQ(0, run.status);
-    EXPECT_EQ("cleared every log of controller golden2\n", run.out);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("cleared every log of controller golden2\n", run.err);
     EXPECT_EQ("0\n", Orvlog({second, "count"}).out);
     // Numbers are not reused after a clear.
     EXPECT_EQ(306u, Post(second, ElogError, 0, 1, 1000000300));

@@ -78,20 +78,24 @@ TEST_F(Scalars, CountSizeAndClear) {
     static const struct {
         std::vector<std::string> args;
         const char* out;
+        const char* err;
         Calls calls;
     } cases[] = {
-        {{"count"}, "7\n", {"count"}},
-        {{"size", "--timeout", "20"}, "1000\n", {"size"}},
-        {{"clear"}, "cleared /c1/EVENTLOGS/1\n", {"clear"}},
-        {{"clear", "--all"}, "cleared every log of controller c1\n", {"clear all"}},
+        {{"count"}, "7\n", "", {"count"}},
+        {{"size", "--timeout", "20"}, "1000\n", "", {"size"}},
+        // What clear did is a diagnostic: standard output stays for events.
+        {{"clear"}, "", "cleared /c1/EVENTLOGS/1\n", {"clear"}},
+        {{"clear", "--all"}, "", "cleared every log of controller c1\n", {"clear all"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         log = ScriptedLog();
         log.PostMany(7);
         out.str("");
+        err.str("");
         EXPECT_EQ(kExitSuccess, Run(c.args));
         EXPECT_EQ(c.out, Out());
+        EXPECT_EQ(c.err, Err());
         EXPECT_EQ(c.calls, log.calls);
     }
 }

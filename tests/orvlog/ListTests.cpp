@@ -172,3 +172,17 @@ TEST_F(List, TheProgressLineMakesWayForAGapMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both on one terminal: the events and the messages share its lines.
+TEST_F(List, NoProgressLineWhereTheEventsAreShownToo) {
+    log.PostMany(10);
+    errIsTerminal = true;
+    outIsTerminal = true;
+    EXPECT_EQ(kExitSuccess, Run({"list", "--batch", "4", "--format", "json"}));
+    EXPECT_EQ(Range(1, 10), JsonSequences(Out()));
+    EXPECT_EQ("", Err());
+}
+
+}  // namespace

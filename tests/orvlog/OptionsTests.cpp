@@ -74,8 +74,9 @@ TEST(Options, OptionsOfFollowAndClear) {
 }
 
 std::string TimeError(const std::string& option, const std::string& value) {
-    return option + " needs a time such as 2024-05-01T08:00:00Z (UTC), 2024-05-01T10:00 (local "
-                    "time) or -2h (s, m, h, d before now), not \"" + value + "\"";
+    return option + " needs a time such as 2024-05-01T08:00:00.5Z (UTC), 2024-05-01T10:00 (local "
+                    "time), -2h (s, m, h, d before now), now, today or yesterday, not \"" +
+           value + "\"";
 }
 
 std::string ListError(const std::string& option, const std::string& value) {
@@ -142,7 +143,10 @@ TEST(Options, UsageErrorsSayExactlyWhatIsWrong) {
          "--state keeps the place of an oldest-first walk; it excludes --lifo"},
         {{kUrl, "list", "--state"}, "--state needs a value"},
         {{kUrl, "count", "--state", "s"}, "--state is not an option of count"},
-        {{kUrl, "list", "--since", "yesterday"}, TimeError("--since", "yesterday")},
+        {{kUrl, "list", "--since", "tomorrow"}, TimeError("--since", "tomorrow")},
+        {{kUrl, "list", "--since", "2024-05-02T00:00:00Z", "--until", "2024-05-01T00:00:00.5Z"},
+         "--since 2024-05-02T00:00:00Z is later than --until 2024-05-01T00:00:00.5Z: no event "
+         "can be in between"},
         {{kUrl, "list", "--since", "2024-13-01"}, TimeError("--since", "2024-13-01")},
         {{kUrl, "list", "--since", "-5x"}, TimeError("--since", "-5x")},
         {{kUrl, "follow", "--until", "2024-05-01T25:00"},
@@ -166,6 +170,7 @@ TEST(Options, UsageErrorsSayExactlyWhatIsWrong) {
         {{kUrl, "clear", "--backup"}, "--backup needs a value"},
         {{kUrl, "list", "--backup", "b"}, "--backup is not an option of list"},
         {{kUrl, "clear", "--backup", "b", "--all"}, "--backup saves one log; it excludes --all"},
+        {{kUrl, "clear", "--force"}, "--force lets --backup replace its file; --backup is missing"},
         {{kUrl, "clear", "--format", "csv"},
          "--format of clear is the format of --backup, which is missing"},
     };
@@ -210,7 +215,7 @@ TEST(Options, HelpOfEachCommandListsExactlyItsOptions) {
                                            "--all",     "--for",  "--count", "--simulate",
                                            "--no-header", "--local", "--state", "--tail",
                                            "--since", "--until", "--domain", "--number",
-                                           "--backup", "--retry-max", "--poll"};
+                                           "--backup", "--retry-max", "--poll", "--force"};
     static const Command kCommands[] = {Command::Info, Command::Count, Command::Size,
                                         Command::List, Command::Clear, Command::Follow};
     for (Command command : kCommands) {

@@ -270,7 +270,7 @@ TEST(ProcessInterrupt, CtrlCIsAnsweredWithin200Milliseconds) {
         int status;
         const char* err;
     } cases[] = {
-        {{kUrl, "list"}, 130, "orvlog: interrupted\n"},
+        {{kUrl, "list"}, 130, "orvlog: interrupted after 0 events\n"},
         {{kUrl, "follow", "--poll", "1"}, 0, "orvlog: last event 300\n"},
     };
     for (const auto& c : cases) {

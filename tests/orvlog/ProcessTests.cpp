@@ -76,7 +76,8 @@ TEST(Process, AFailureSaysWhyAndExitsWithOne) {
     EXPECT_EQ("", r.out);
     EXPECT_TRUE(std::regex_match(
         r.err, std::regex("orvlog: Init failed with 0x80070057: OrvEventLog::Init - Bad "
-                          "Url \\(at OrvEventLogImpl\\.cpp\\[[0-9]+\\]\\)\n")))
+                          "Url \\(at OrvEventLogImpl\\.cpp\\[[0-9]+\\]\\); a log's URL has the "
+                          "form /CONTROLLER/EVENTLOGS/LOG\n")))
         << r.err;
 }
 
@@ -141,6 +142,14 @@ TEST(Process, AFullDeviceIsAFailure) {
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(0u, r.err.find("orvlog: writing the output failed: No space left on device\n"))
         << r.err;
+}
+
+// clear says what it did on standard error: a full standard output
+// cannot make a clear that happened look failed.
+TEST(Process, ClearToAFullDeviceSucceeds) {
+    const ProcessResult r = Shell(kOrvlog + " /proc/EVENTLOGS/cleared clear > /dev/full");
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("cleared /proc/EVENTLOGS/cleared\n", r.err);
 }
 
 TEST(Process, FollowEndsWhenTheReaderOfItsPipeGoes) {

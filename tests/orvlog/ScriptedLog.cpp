@@ -16,16 +16,21 @@ orvlog::Failure ControllerFailure(const char* operation) {
     return orvlog::Failure{operation, static_cast<HRESULT>(0x80040999), L"controller says no"};
 }
 
-ULONG ScriptedLog::Post(OrvElogType type) {
+LogEvent EventNumbered(ULONG sequenceNumber, OrvElogType type) {
     LogEvent event;
     event.type = type;
-    event.sequenceNumber = next_++;
+    event.sequenceNumber = sequenceNumber;
     event.domain = 1;
     event.number = 10000 + event.sequenceNumber;
     const unsigned long long units =
         (kSecondsFrom1601To1970 + event.sequenceNumber) * kUnitsPerSecond;
     event.time.dwLowDateTime = static_cast<DWORD>(units);
     event.time.dwHighDateTime = static_cast<DWORD>(units >> 32);
+    return event;
+}
+
+ULONG ScriptedLog::Post(OrvElogType type) {
+    const LogEvent event = EventNumbered(next_++, type);
     if (events_.size() >= capacity_) events_.pop_front();
     events_.push_back(event);
     return event.sequenceNumber;
@@ -45,13 +50,13 @@ HRESULT ScriptedLog::Fail(const orvlog::Failure& failure) {
 
 HRESULT ScriptedLog::CountEvents(LONG* count) {
     calls.push_back("count");
-    *count = static_cast<LONG>(events_.size());
+    *count = reportedCount.value_or(static_cast<LONG>(events_.size()));
     return S_OK;
 }
 
 HRESULT ScriptedLog::BufferSize(LONG* size) {
     calls.push_back("size");
-    *size = static_cast<LONG>(capacity_);
+    *size = reportedSize.value_or(static_cast<LONG>(capacity_));
     return S_OK;
 }
 
@@ -69,6 +74,20 @@ HRESULT ScriptedLog::ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams
     if (beforeRead) beforeRead(read);
     const auto failing = failingReads.find(read);
     if (failing != failingReads.end()) return Fail(failing->second);
+    const Answer* answer = nullptr;
+    if (const auto scripted = answers.find(read); scripted != answers.end()) {
+        answer = &scripted->second;
+    } else if (answerFrom && read >= answerFrom->first) {
+        answer = &answerFrom->second;
+    }
+    if (answer) {
+        events->clear();
+        for (ULONG n : answer->sequenceNumbers) events->push_back(EventNumbered(n, ElogWarning));
+        if (!events->empty()) params->mark = events->back().sequenceNumber;
+        params->noOfElts = static_cast<LONG>(events->size());
+        params->bLast = answer->last ? 1 : 0;
+        return S_OK;
+    }
     if (read == emptyUnfinishedRead) {
         events->clear();
         params->noOfElts = 0;

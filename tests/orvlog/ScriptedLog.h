@@ -10,6 +10,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,19 @@ public:
     std::optional<orvlog::Failure> failUnsubscribe;
     // Rebind fails this many times before it succeeds.
     int failingRebinds = 0;
+    // A controller that numbers wrongly: the read with this number answers
+    // events with exactly these sequence numbers, in this order, and sets
+    // the mark to the last of them as the component does.
+    struct Answer {
+        std::vector<ULONG> sequenceNumbers;
+        bool last = true;
+    };
+    std::map<int, Answer> answers;
+    // Every read from this one on answers answerFrom->second.
+    std::optional<std::pair<int, Answer>> answerFrom;
+    // What the count and size requests answer instead of the truth.
+    std::optional<LONG> reportedCount;
+    std::optional<LONG> reportedSize;
 
     // What was asked, in order: "count", "size", "clear", "clear all",
     // "read FIFO 0 -1", "subscribe", "unsubscribe 7".
@@ -65,6 +80,10 @@ private:
     int reads_ = 0;
     orvlog::Failure failure_;
 };
+
+// The event that Post makes for this number: stamped with its own number
+// (seconds since 1970), of domain 1 and number 10000 + sequenceNumber.
+orvlog::LogEvent EventNumbered(ULONG sequenceNumber, OrvElogType type);
 
 // A failure as the component would report it.
 orvlog::Failure ControllerFailure(const char* operation);

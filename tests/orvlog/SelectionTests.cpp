@@ -41,7 +41,12 @@ TEST_F(Selection, TheSelectingOptions) {
         {{"--tail", "3"}, {8, 9, 10}},
         {{"--tail", "3", "--batch", "2"}, {8, 9, 10}},
         {{"--tail", "30"}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {{"--tail", "4", "--type", "error"}, {9}},  // the newest 4, then filtered
+        // The newest that pass the filters, as --max counts them.
+        {{"--tail", "2", "--type", "error"}, {6, 9}},
+        {{"--tail", "3", "--type", "warning", "--batch", "2"}, {4, 7, 10}},
+        {{"--tail", "2", "--number", "10001-10005"}, {4, 5}},
+        {{"--tail", "5", "--type", "error"}, {3, 6, 9}},  // fewer pass than asked for
+        {{"--tail", "2", "--type", "error", "--max", "1"}, {6}},
         {{"--type", "none"}, {}},
     };
     for (const auto& c : cases) {
@@ -54,6 +59,12 @@ TEST_F(Selection, TheSelectingOptions) {
         EXPECT_EQ(c.printed, JsonSequences(Out()));
         EXPECT_EQ("", Err());
     }
+}
+
+TEST_F(Selection, FollowTailCountsWhatPassesTheFilters) {
+    EXPECT_EQ(kExitSuccess, Run({"follow", "--tail", "2", "--type", "error", "--count", "2",
+                                 "--format", "json"}));
+    EXPECT_EQ((Sequences{6, 9}), JsonSequences(Out()));
 }
 
 #ifndef _WIN32
@@ -100,8 +111,8 @@ TEST_F(Selection, ClearWithABackup) {
         if (read == 1) log.PostMany(2);  // arrives during the backup: 11, 12
     };
     EXPECT_EQ(kExitSuccess, Run({"clear", "--backup", path, "--format", "csv"}));
-    EXPECT_EQ("saved 12 events to " + path + "\ncleared /c1/EVENTLOGS/1\n", Out());
-    EXPECT_EQ("", Err());
+    EXPECT_EQ("", Out());
+    EXPECT_EQ("saved 12 events to " + path + "\ncleared /c1/EVENTLOGS/1\n", Err());
     const std::string saved = ReadWhole(path);
     EXPECT_EQ(0u, saved.find("time,type,sequence,domain,number,arg1,arg2,arg3,arg4,arg5\n"
                              "1970-01-01T00:00:01Z,warning,1,1,10001,,,,,\n"));
@@ -119,9 +130,8 @@ TEST_F(Selection, ABackupThatFailsClearsNothing) {
         std::string err;
     } cases[] = {
         {"a read fails", path, 1,
-         "orvlog: GetEnumEvents2 failed with 0x80040999: controller says no\n"
-         "orvlog: the backup to \"" + path + "\" failed: the log could not be read; nothing was "
-         "cleared\n"},
+         "orvlog: the backup to \"" + path + "\" failed: GetEnumEvents2 failed with 0x80040999: "
+         "controller says no; nothing was cleared\n"},
         {"the file cannot be made", "no-such-folder/backup.txt", -1,
          "orvlog: the backup to \"no-such-folder/backup.txt\" failed: "},
     };

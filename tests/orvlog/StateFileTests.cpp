@@ -1,89 +1,150 @@
-// The --state file: what it must hold to be read back, and how a stored
-// position reads back.
-#include "tools/orvlog/OrvlogStateFile.h"
-
-#include <gtest/gtest.h>
+// --state files: they name their log, still read as a plain number, refuse
+// another log, say how to start over, follow symbolic links, and tell after
+// a run that ended between its output and storing its place which events
+// may have been written out already.
+#include "CommandTestSupport.h"
 
 #include <cstdio>
 #include <fstream>
-#include <string>
+#include <sstream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace orvlogtest;
+using orvlog::kExitFailure;
+using orvlog::kExitSuccess;
 
 namespace {
 
-using orvlog::StateFile;
+using Sequences = std::vector<ULONG>;
 
-class StateFileTest : public ::testing::Test {
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteWhole(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class State : public CommandTest {
 protected:
     void SetUp() override {
-        path = std::string("orvlog-state-file-") +
-               testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::remove(path.c_str());
+        Remove();
+        log.PostMany(10);
     }
-    void TearDown() override {
-        std::remove(path.c_str());
-        std::remove((path + ".tmp").c_str());
-    }
-    void Write(const std::string& content) {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << content;
-    }
-    std::string path;
-};
-
-TEST_F(StateFileTest, OnlyASequenceNumberOnALineOfItsOwnIsRead) {
-    static const struct {
-        const char* content;
-        bool read;
-        ULONG position;
-    } cases[] = {
-        {"", false, 0},
-        {"\n", false, 0},
-        {"\r\n", false, 0},
-        {"abc\n", false, 0},
-        {"-\n", false, 0},
-        {"+1\n", false, 0},
-        {" 1\n", false, 0},
-        {"1 \n", false, 0},
-        {"1\n\n", false, 0},
-        {"4294967296\n", false, 0},
-        {"12345678901\n", false, 0},
-        {"0\n", true, 0},
-        {"12", true, 12},
-        {"12\n", true, 12},
-        {"12\r\n", true, 12},
-        {"0000000042\n", true, 42},
-        {"4294967295\n", true, 4294967295u},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "\"" << c.content << "\"");
-        Write(c.content);
-        std::optional<ULONG> position = 0xdeadbeefu;
-        std::string why;
-        EXPECT_EQ(c.read, StateFile(path).Load(&position, &why));
-        if (c.read) {
-            EXPECT_EQ(c.position, position);
-            EXPECT_EQ("", why);
-        } else {
-            EXPECT_EQ(0xdeadbeefu, position);
-            EXPECT_EQ("the state file \"" + path +
-                          "\" does not hold a sequence number (0 to 4294967295 on a line of its "
-                          "own)",
-                      why);
+    void TearDown() override { Remove(); }
+    void Remove() {
+        for (const std::string& p : {kState, kState + ".tmp", kTarget, kTarget + ".tmp"}) {
+            std::remove(p.c_str());
         }
     }
+    int List() { return Run({"list", "--state", kState, "--format", "json"}); }
+
+    const std::string kState = "orvlog-state-test";
+    const std::string kTarget = "orvlog-state-test-target";
+};
+
+TEST_F(State, TheFileNamesItsLogAndAPlainNumberStillReads) {
+    WriteWhole(kState, "5\n");
+    EXPECT_EQ(kExitSuccess, List());
+    EXPECT_EQ((Sequences{6, 7, 8, 9, 10}), JsonSequences(Out()));
+    EXPECT_EQ("", Err());
+    EXPECT_EQ("10\n/c1/EVENTLOGS/1\n", ReadWhole(kState));
+
+    out.str("");
+    log.PostMany(2);
+    EXPECT_EQ(kExitSuccess, List());
+    EXPECT_EQ((Sequences{11, 12}), JsonSequences(Out()));
+    EXPECT_EQ("12\n/c1/EVENTLOGS/1\n", ReadWhole(kState));
 }
 
-TEST_F(StateFileTest, AMissingFileIsAFirstRunAndAStoredPositionReadsBack) {
-    std::optional<ULONG> position = 7u;
-    std::string why;
-    ASSERT_TRUE(StateFile(path).Load(&position, &why)) << why;
-    EXPECT_FALSE(position);
-
-    ASSERT_TRUE(StateFile(path).Store(301, &why)) << why;
-    ASSERT_TRUE(StateFile(path).Load(&position, &why)) << why;
-    EXPECT_EQ(301u, position);
-    std::ifstream temporary(path + ".tmp");
-    EXPECT_FALSE(temporary.good());
+TEST_F(State, RefusedProblems) {
+    static const struct {
+        std::string content;
+        std::string err;
+    } cases[] = {
+        {"5\n/c1/EVENTLOGS/2\n",
+         "orvlog: the state file \"orvlog-state-test\" keeps the place in /c1/EVENTLOGS/2, not "
+         "in /c1/EVENTLOGS/1; give each log a state file of its own\n"},
+        {"500\n/c1/EVENTLOGS/1\n",
+         "orvlog: the state file \"orvlog-state-test\" holds 500, beyond the newest event of the "
+         "log, 10: the log numbers its events from lower again (it was reset or replaced); "
+         "remove \"orvlog-state-test\" to start over from its oldest event\n"},
+        {"5\n/c1/EVENTLOGS/1\nmore\n",
+         "orvlog: the state file \"orvlog-state-test\" does not hold a sequence number (0 to "
+         "4294967295 on a line of its own, then the log's URL)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        WriteWhole(kState, c.content);
+        out.str("");
+        err.str("");
+        EXPECT_EQ(kExitFailure, List());
+        EXPECT_EQ("", Out());
+        EXPECT_EQ(c.err, Err());
+        EXPECT_EQ(c.content, ReadWhole(kState));  // left as it was
+    }
 }
+
+TEST_F(State, ARunThatEndedBeforeStoringItsPlaceIsNamed) {
+    static const struct {
+        const char* unconfirmed;
+        std::string err;
+    } cases[] = {
+        // 4 and 5 are gone, but the run before had written them out.
+        {"6\n/c1/EVENTLOGS/1\n",
+         "orvlog: events 4 to 6 may have been written out already: the run before ended between "
+         "writing them and storing its place in \"orvlog-state-test\"; they are listed again\n"},
+        {"4\n/c1/EVENTLOGS/1\n",
+         "orvlog: events 4 to 4 may have been written out already: the run before ended between "
+         "writing them and storing its place in \"orvlog-state-test\"; they are listed again\n"
+         "orvlog: 1 event lost: sequence number 5 is gone from the log\n"},
+        // Another log's leftover says nothing about this one.
+        {"6\n/c1/EVENTLOGS/2\n",
+         "orvlog: 2 events lost: sequence numbers 4 to 5 are gone from the log\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unconfirmed);
+        log = ScriptedLog(5);
+        log.PostMany(10);  // 6 .. 10 are left
+        WriteWhole(kState, "3\n/c1/EVENTLOGS/1\n");
+        WriteWhole(kState + ".tmp", c.unconfirmed);
+        out.str("");
+        err.str("");
+        EXPECT_EQ(kExitSuccess, List());
+        Sequences printed = JsonSequences(Out());
+        if (!printed.empty() && printed.front() == 0) printed.erase(printed.begin());  // a gap
+        EXPECT_EQ((Sequences{6, 7, 8, 9, 10}), printed);
+        EXPECT_EQ(c.err, Err());
+        EXPECT_EQ("10\n/c1/EVENTLOGS/1\n", ReadWhole(kState));
+        EXPECT_FALSE(std::ifstream(kState + ".tmp").good());
+    }
+}
+
+#ifndef _WIN32
+TEST_F(State, ALinkIsWrittenThroughAndALinkToNothingIsAnError) {
+    ASSERT_EQ(0, symlink(kTarget.c_str(), kState.c_str()));
+    EXPECT_EQ(kExitFailure, List());
+    EXPECT_EQ(0u, Err().find("orvlog: the state file \"orvlog-state-test\" is a symbolic link to "
+                             "\"orvlog-state-test-target\", which cannot be reached: "))
+        << Err();
+    EXPECT_EQ("", Out());
+
+    WriteWhole(kTarget, "8\n");
+    err.str("");
+    EXPECT_EQ(kExitSuccess, List());
+    EXPECT_EQ((Sequences{9, 10}), JsonSequences(Out()));
+    struct stat status;
+    ASSERT_EQ(0, lstat(kState.c_str(), &status));
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ("10\n/c1/EVENTLOGS/1\n", ReadWhole(kTarget));
+}
+#endif
 
 }  // namespace

@@ -40,3 +40,51 @@ TEST(Time, IsoTextInUtc) {
 }
 
 }  // namespace
+
+namespace {
+
+// 2024-05-01T08:00:00Z
+constexpr unsigned long long kNow = (1714550400ull + 11644473600ull) * 10000000ull;
+
+TEST(Time, BoundsAsOrvlogPrintsThemAndAsPeopleSayThem) {
+    static const struct {
+        const char* text;
+        bool valid;
+        unsigned long long units;
+    } cases[] = {
+        {"2024-05-01T08:00:00Z", true, kNow},
+        {"2024-05-01t08:00:00z", true, kNow},
+        {"2024-05-01T08:00:00.25Z", true, kNow + 2500000},
+        {"2024-05-01T08:00:00.0000001Z", true, kNow + 1},
+        {"2024-05-01T10:00:00.5+02:00", true, kNow + 5000000},
+        {"now", true, kNow},
+        {"2024-05-01T08:00:00.12345678Z", false, 0},
+        {"2024-05-01T08:00:00.Z", false, 0},
+        {"2024-05-01T08:00.5Z", false, 0},
+        {"Now", false, 0},
+        {"tomorrow", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        unsigned long long units = 0xdeadbeef;
+        EXPECT_EQ(c.valid, orvlog::ParseTimeBound(c.text, kNow, &units));
+        if (c.valid) {
+            EXPECT_EQ(c.units, units);
+        }
+    }
+}
+
+TEST(Time, TodayAndYesterdayAreLocalMidnights) {
+    unsigned long long today = 0;
+    unsigned long long yesterday = 0;
+    ASSERT_TRUE(orvlog::ParseTimeBound("today", kNow, &today));
+    ASSERT_TRUE(orvlog::ParseTimeBound("yesterday", kNow, &yesterday));
+    const unsigned long long hour = 3600ull * 10000000ull;
+    EXPECT_LE(today, kNow);
+    EXPECT_LT(kNow - today, 24 * hour);
+    EXPECT_EQ(0u, (kNow - today) % (hour / 4));  // a whole quarter hour: every zone's offset
+    EXPECT_GE(today - yesterday, 23 * hour);  // a day, give or take a summer hour
+    EXPECT_LE(today - yesterday, 25 * hour);
+}
+
+}  // namespace

@@ -86,6 +86,7 @@ public:
         call.verbNull = verb == nullptr;
         call.url = Text(url);
         call.urlNull = url == nullptr;
+        call.urlSent = url;
         call.item = Text(item);
         call.itemNull = item == nullptr;
         call.args = Text(args);
@@ -102,6 +103,7 @@ public:
         call.pRep = pRep;
         call.url = Text(url);
         call.urlNull = url == nullptr;
+        call.urlSent = url;
         call.item = Text(item);
         call.itemNull = item == nullptr;
         call.args = Text(args);

@@ -45,6 +45,9 @@ struct RecordedCall {
     OrvInParams* rip = nullptr;
     std::wstring verb, url, item, args;
     bool verbNull = false, urlNull = false, itemNull = false, argsNull = false;
+    // The URL string itself, valid only while the call runs: a hook reads
+    // it to prove the caller still holds it.
+    BSTR urlSent = nullptr;
     OrvEventParams* pRep = nullptr;
     ULONG* cookie = nullptr;
     ULONG dw = 0;

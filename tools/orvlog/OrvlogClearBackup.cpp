@@ -5,6 +5,7 @@
 #include "tools/orvlog/OrvlogPrinter.h"
 #include "tools/orvlog/OrvlogStart.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace orvlog {
@@ -12,29 +13,43 @@ namespace orvlog {
 namespace {
 
 // Reads oldest first from printer's position up to the newest event held
-// when it starts.
-HRESULT ReadUpToNewest(EventSource& source, const Options& options, EventPrinter& printer,
-                       bool* outputFailed) {
+// when it starts. False with *cause when the backup cannot be whole.
+bool ReadUpToNewest(EventSource& source, const Options& options, EventPrinter& printer,
+                    const FileOutput& file, std::string* cause) {
     std::optional<ULONG> newest;
-    HRESULT hr = EndOfLog(source, EventLogRetrievalMode_LIFO, &newest);
-    if (FAILED(hr) || !newest) return hr;
+    if (FAILED(EndOfLog(source, EventLogRetrievalMode_LIFO, &newest))) {
+        *cause = FailureText(source.LastFailure());
+        return false;
+    }
+    if (!newest) return true;
     OrvRetrievalParams params = {};
     params.mark = printer.Position().value_or(0);
     while (params.mark < *newest) {
         params.noOfElts = options.batch;
+        const ULONG asked = params.mark;
         std::vector<LogEvent> events;
-        hr = source.ReadBatch(EventLogRetrievalMode_FIFO, &params, &events);
-        if (FAILED(hr)) return hr;
-        std::size_t keep = 0;
-        while (keep < events.size() && events[keep].sequenceNumber <= *newest) ++keep;
-        events.resize(keep);
+        if (FAILED(source.ReadBatch(EventLogRetrievalMode_FIFO, &params, &events))) {
+            *cause = FailureText(source.LastFailure());
+            return false;
+        }
+        // Wherever a controller that numbers out of order put them.
+        events.erase(std::remove_if(events.begin(), events.end(),
+                                    [&](const LogEvent& e) { return e.sequenceNumber > *newest; }),
+                     events.end());
         if (printer.Print(events) == EventPrinter::Outcome::Failed) {
-            *outputFailed = true;
-            return E_FAIL;
+            *cause = file.Cause();
+            return false;
         }
         if (params.bLast || events.empty()) break;
+        if (params.mark <= asked) {
+            // Asked again, the controller would answer the same.
+            *cause = "the controller answered the request for the events after " +
+                     std::to_string(asked) + " with a batch that ends at " +
+                     std::to_string(params.mark);
+            return false;
+        }
     }
-    return S_OK;
+    return true;
 }
 
 }  // namespace
@@ -42,7 +57,7 @@ HRESULT ReadUpToNewest(EventSource& source, const Options& options, EventPrinter
 int BackUpLog(const Options& options, EventSource& source, Console& console,
               unsigned long long* saved) {
     const std::string& path = *options.backupFile;
-    FileOutput file(path);
+    FileOutput file(path, options.force);
     std::ostream stream(&file);
     Console backup{stream, console.err, false, &file};
     auto refused = [&](const std::string& cause) {
@@ -50,20 +65,16 @@ int BackUpLog(const Options& options, EventSource& source, Console& console,
                     << "; nothing was cleared\n";
         return kExitFailure;
     };
+    if (file.Existed()) return refused("the file exists; --force replaces it");
     if (file.Failed()) return refused(file.Cause());
 
-    // The reason is said by the printer (a failed write) or by the failure
-    // of the request; then the log stays as it is.
+    // One message says why, naming the backup; the log stays as it is.
     EventPrinter printer(options, backup, EventLogRetrievalMode_FIFO, std::nullopt, std::nullopt,
                          nullptr);
-    bool outputFailed = false;
     if (!printer.Begin()) return refused(file.Cause());
+    std::string cause;
     for (int pass = 0; pass < 2; ++pass) {
-        if (FAILED(ReadUpToNewest(source, options, printer, &outputFailed))) {
-            if (outputFailed) return refused(file.Cause());
-            ReportFailure(console, source.LastFailure());
-            return refused("the log could not be read");
-        }
+        if (!ReadUpToNewest(source, options, printer, file, &cause)) return refused(cause);
     }
     if (!file.SyncToDisk()) return refused(file.Cause());
     *saved = printer.Printed();

@@ -2,6 +2,8 @@
 
 #include "connection/OrvConnection.h"
 
+#include "tools/orvlog/OrvlogBindingFailure.h"
+#include "tools/orvlog/OrvlogConnectionReason.h"
 #include "tools/orvlog/OrvlogEventSink.h"
 #include "tools/orvlog/OrvlogReceivedRecords.h"
 #include "tools/orvlog/OrvlogTestHook.h"
@@ -20,22 +22,7 @@ constexpr std::chrono::milliseconds kAnswerGrace(2000);
 // Records are fetched from the enumerator this many at a time.
 constexpr ULONG kRecordsPerFetch = 64;
 
-std::wstring CreationText(HRESULT hr) {
-    if (hr == REGDB_E_CLASSNOTREG) {
-        return L"the OrvEventLog component is not registered (\"regsvr32 OrvEventLog.dll\" "
-               L"registers it)";
-    }
-    return L"the OrvEventLog component could not be created";
-}
-
-std::wstring ConnectionNotRegisteredText() {
-    wchar_t clsid[40] = {};
-    StringFromGUID2(CLSID_OrvConnection, clsid, 40);
-    return L"the controller connection component " + std::wstring(clsid) +
-           L" is not registered for this processor architecture: register the controller's "
-           L"connection component, or "
-           L"\"regsvr32 OrvControllerSim.dll\" for the controller simulator";
-}
+bool OutOfProcess(DWORD context) { return context == CLSCTX_LOCAL_SERVER; }
 
 // How often a request waiting for its answer looks at the stop request.
 constexpr std::chrono::milliseconds kStopPoll(20);
@@ -71,7 +58,7 @@ HRESULT ComEventSource::Bind(const std::wstring& url, DWORD context, Binding* bi
     HRESULT hr = CoCreateInstance(CLSID_OrvEventLog, nullptr, context, IID_IOrvEventLog,
                                   log.put_void());
     if (FAILED(hr)) {
-        *failure = Failure{"CoCreateInstance(OrvEventLog)", hr, CreationText(hr)};
+        *failure = CreationFailure("CoCreateInstance(OrvEventLog)", hr, OutOfProcess(context));
         return hr;
     }
     OrvComPtr<IOrvSubscribe> subscribe;
@@ -79,7 +66,8 @@ HRESULT ComEventSource::Bind(const std::wstring& url, DWORD context, Binding* bi
     hr = log.As(IID_IOrvSubscribe, &subscribe);
     if (SUCCEEDED(hr)) hr = log.As(IID_IOrvHelperBase, &errors);
     if (FAILED(hr)) {
-        *failure = Failure{"QueryInterface", hr, L"the OrvEventLog object lacks an interface"};
+        *failure = CreationFailure("QueryInterface", hr, OutOfProcess(context));
+        failure->text = L"the OrvEventLog object lacks an interface";
         return hr;
     }
 
@@ -90,10 +78,16 @@ HRESULT ComEventSource::Bind(const std::wstring& url, DWORD context, Binding* bi
     }
     hr = log->Init(bstrUrl.get());
     if (FAILED(hr)) {
-        // The component's own text says only that it could not connect.
-        *failure = Failure{"Init", hr,
-                           hr == REGDB_E_CLASSNOTREG ? ConnectionNotRegisteredText()
-                                                     : ErrorTextOf(errors.get())};
+        if (hr == REGDB_E_CLASSNOTREG) {
+            *failure = ConnectionNotRegistered(OutOfProcess(context));
+        } else if (hr == E_INVALIDARG) {
+            *failure = Failure{"Init", hr, ErrorTextOf(errors.get()), {},
+                               "a log's URL has the form /CONTROLLER/EVENTLOGS/LOG"};
+        } else {
+            // The component's own text says only that it could not connect.
+            *failure = Failure{"Init", hr, ErrorTextOf(errors.get()),
+                               ConnectionComponentReason(url, context), {}};
+        }
         return hr;
     }
     binding->log = std::move(log);

@@ -12,8 +12,8 @@ int RunCommand(const Options& options, EventSource& source, Console& console,
                const std::shared_ptr<Wakeup>& wakeup) {
     switch (options.command) {
         case Command::Info: return RunInfo(options, source, console);
-        case Command::Count: return RunCount(source, console);
-        case Command::Size: return RunSize(source, console);
+        case Command::Count: return RunCount(options, source, console);
+        case Command::Size: return RunSize(options, source, console);
         case Command::Clear: return RunClear(options, source, console);
         case Command::List: return RunList(options, source, console, *wakeup);
         case Command::Follow: return RunFollow(options, source, console, wakeup);

@@ -22,8 +22,8 @@ int RunCommand(const Options& options, EventSource& source, Console& console,
                const std::shared_ptr<Wakeup>& wakeup);
 
 int RunInfo(const Options& options, EventSource& source, Console& console);
-int RunCount(EventSource& source, Console& console);
-int RunSize(EventSource& source, Console& console);
+int RunCount(const Options& options, EventSource& source, Console& console);
+int RunSize(const Options& options, EventSource& source, Console& console);
 int RunClear(const Options& options, EventSource& source, Console& console);
 int RunList(const Options& options, EventSource& source, Console& console, Wakeup& wakeup);
 // clear --backup: the log into options.backupFile, checked; *saved events.

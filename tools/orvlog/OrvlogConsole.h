@@ -1,5 +1,6 @@
-// Where a command writes: its output, its diagnostics, and whether the
-// diagnostics go to a terminal (then list shows its progress there).
+// Where a command writes: its output, its diagnostics, and whether they go
+// to a terminal (list shows its progress on a terminal that does not show
+// the events too: there a progress line would run into them).
 #pragma once
 
 #include "tools/orvlog/OrvlogOutput.h"
@@ -15,6 +16,7 @@ struct Console {
     // Why out stopped taking output, when it can tell (the executable's
     // standard output can); null: "the output could not be written".
     const OutputFailure* outFailure = nullptr;
+    bool outIsTerminal = false;
 };
 
 // Flushes out; false when anything written to it since it was made did not

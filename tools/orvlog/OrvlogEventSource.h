@@ -14,18 +14,35 @@
 namespace orvlog {
 
 // What went wrong in the last failed call: the operation that failed, its
-// HRESULT and the error text that came with it.
+// HRESULT and the error text that came with it; the outside connection
+// component's own words when the component's text leaves them out; and
+// what the user can do about it.
 struct Failure {
+    Failure() = default;
+    Failure(std::string operation, HRESULT hr, std::wstring text, std::wstring reason = {},
+            std::string advice = {})
+        : operation(std::move(operation)),
+          hr(hr),
+          text(std::move(text)),
+          reason(std::move(reason)),
+          advice(std::move(advice)) {}
+
     std::string operation;
     HRESULT hr = S_OK;
     std::wstring text;
+    std::wstring reason;
+    std::string advice;
 };
 
 // "orvlog: GetNumberOfEvents failed with 0x80004005: <text> (at <where>)"
 std::string FailureMessage(const Failure& failure);
+// The same without "orvlog: ", for a message that says what failed first.
+std::string FailureText(const Failure& failure);
 
 // A component error text taken apart: what went wrong, and where the
-// component found it ("OrvEventLogImpl.cpp[151]"; empty when it says not).
+// component found it ("OrvEventLogImpl.cpp[<line>]", several separated by
+// "; " when a failure passed through more than one check; empty when it
+// says not).
 struct ErrorText {
     std::string message;
     std::string location;

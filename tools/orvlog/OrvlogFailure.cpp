@@ -6,43 +6,55 @@ namespace orvlog {
 
 namespace {
 
-bool IsNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '.';
+// Every failure site of the component lies in this file; its error texts
+// end in one or more "<file>[<line>]; ", the first after a ":" or glued to
+// the text.
+constexpr char kComponentFile[] = "OrvEventLogImpl.cpp[";
+constexpr std::size_t kComponentFileLength = sizeof kComponentFile - 1;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Where the location that ends at end begins, or end when there is none.
+std::size_t LocationStart(const std::string& text, std::size_t end) {
+    if (end < 2 || text.compare(end - 2, 2, "; ") != 0) return end;
+    std::size_t close = end - 2;
+    if (close == 0 || text[close - 1] != ']') return end;
+    std::size_t digits = close - 1;
+    while (digits > 0 && IsDigit(text[digits - 1])) --digits;
+    if (digits == close - 1 || digits < kComponentFileLength ||
+        text.compare(digits - kComponentFileLength, kComponentFileLength, kComponentFile) != 0) {
+        return end;
+    }
+    return digits - kComponentFileLength;
+}
+
+std::string Trimmed(const std::string& text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && text[first] == ' ') ++first;
+    while (last > first && text[last - 1] == ' ') --last;
+    return text.substr(first, last - first);
 }
 
 }  // namespace
 
 ErrorText SplitLocation(const std::string& text) {
-    // The component appends where it found the failure:
-    // "<text>:<File>.cpp[<line>]; " or "<text><File>.cpp[<line>]; ".
-    std::size_t end = text.size();
-    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == ';')) --end;
-    if (end == 0 || text[end - 1] != ']') return {text, {}};
-    const std::size_t open = text.rfind('[', end - 1);
-    if (open == std::string::npos || open + 2 > end - 1) return {text, {}};
-    for (std::size_t i = open + 1; i + 1 < end; ++i) {
-        if (text[i] < '0' || text[i] > '9') return {text, {}};
+    std::size_t start = text.size();
+    for (std::size_t next = LocationStart(text, start); next != start;
+         next = LocationStart(text, start)) {
+        start = next;
     }
-    std::size_t start = open;
-    while (start > 0 && IsNameCharacter(text[start - 1])) --start;
-    // The location may be glued to the text ("link downOrvEventLogImpl.cpp"):
-    // the file's name begins with its first capital letter.
-    for (std::size_t i = start; i < open; ++i) {
-        if (text[i] >= 'A' && text[i] <= 'Z') {
-            start = i;
-            break;
-        }
-    }
-    const std::string file = text.substr(start, open - start);
-    if (file.size() < 5 || file.compare(file.size() - 4, 4, ".cpp") != 0) return {text, {}};
+    if (start == text.size()) return {Trimmed(text), {}};
     std::string message = text.substr(0, start);
     if (!message.empty() && message.back() == ':') message.pop_back();
-    return {message, text.substr(start, end - start)};
+    std::string location = text.substr(start, text.size() - start - 2);
+    return {Trimmed(message), location};
 }
 
-std::string FailureMessage(const Failure& failure) {
-    std::string message = "orvlog: " + failure.operation + " failed with " + HexResult(failure.hr);
+std::string FailureMessage(const Failure& failure) { return "orvlog: " + FailureText(failure); }
+
+std::string FailureText(const Failure& failure) {
+    std::string message = failure.operation + " failed with " + HexResult(failure.hr);
     const ErrorText text = SplitLocation(Utf8(failure.text));
     if (text.message.empty()) {
         const std::string platform = SystemMessage(static_cast<DWORD>(failure.hr));
@@ -53,6 +65,10 @@ std::string FailureMessage(const Failure& failure) {
         message += ": " + text.message;
     }
     if (!text.location.empty()) message += " (at " + text.location + ")";
+    if (!failure.reason.empty()) {
+        message += "; the controller connection component says: " + Utf8(failure.reason);
+    }
+    if (!failure.advice.empty()) message += "; " + failure.advice;
     return message;
 }
 

@@ -31,7 +31,7 @@ public:
         if (options.forSeconds) {
             deadline_ = Wakeup::Clock::now() + std::chrono::seconds(*options.forSeconds);
         }
-        if (options.stateFile) state_.emplace(*options.stateFile);
+        if (options.stateFile) state_.emplace(*options.stateFile, options.url);
     }
 
     int Run() {
@@ -59,7 +59,8 @@ private:
             return StoppedOr(ReportFailure(console_, source_.LastFailure()));
         }
         StartPoint start;
-        if (!GivenMark(options_, state_ ? &*state_ : nullptr, newest, console_, &start)) {
+        if (!GivenMark(options_, state_ ? &*state_ : nullptr, newest, source_, console_,
+                       &start)) {
             return kExitFailure;
         }
         // Without a mark of its own it starts at the newest event, so that
@@ -73,6 +74,7 @@ private:
         printer_.emplace(options_, console_, EventLogRetrievalMode_FIFO,
                          start.checkFirst ? start.mark : std::nullopt, options_.count, nullptr,
                          state_ ? &*state_ : nullptr);
+        if (start.writtenUpTo) printer_->ExpectFirstAfter(*start.writtenUpTo);
         if (!printer_->Begin()) return printer_->Status();
         // Without a mark (an empty log) mark 0 reads from the oldest event,
         // whatever its number.
@@ -169,6 +171,19 @@ private:
                 case EventPrinter::Outcome::Failed: return ReadOutcome::OutputFailed;
                 case EventPrinter::Outcome::LimitReached: return ReadOutcome::Done;
                 case EventPrinter::Outcome::More: break;
+            }
+            if (!events.empty() && params_.mark <= mark) {
+                // Asked again, the controller would answer the same; the
+                // next read starts after the last event that was printed.
+                console_.err << "orvlog: the controller answered the request for the events "
+                                "after "
+                             << mark << " with a batch that ends at " << params_.mark
+                             << "; reading again later\n";
+                console_.err.flush();
+                const ULONG position = printer_->Position().value_or(mark);
+                params_ = OrvRetrievalParams{};
+                params_.mark = position > mark ? position : mark;
+                return ReadOutcome::CaughtUp;
             }
             if (params_.bLast || events.empty()) return ReadOutcome::CaughtUp;
         }

@@ -57,9 +57,20 @@ std::string ControllerOf(const std::string& url) {
     return name.empty() ? "the controller with the empty name" : "controller " + name;
 }
 
+
+// One JSON object per command, on one line, for scripts: a figure that is
+// unknown or cannot be true is null.
+std::string JsonNumber(bool known, long long value) {
+    return known ? std::to_string(value) : "null";
+}
+
+std::string JsonSequence(const std::optional<ULONG>& sequenceNumber) {
+    return JsonNumber(sequenceNumber.has_value(), sequenceNumber.value_or(0));
+}
+
 }  // namespace
 
-int RunInfo(const Options&, EventSource& source, Console& console) {
+int RunInfo(const Options& options, EventSource& source, Console& console) {
     // Four requests are no snapshot of a log that changes meanwhile: they
     // are read again until two reads in a row agree.
     Snapshot previous;
@@ -77,25 +88,72 @@ int RunInfo(const Options&, EventSource& source, Console& console) {
                     << " reads; no consistent figures to show\n";
         return kExitFailure;
     }
-    console.out << Line("events:", std::to_string(current.count))
-                << Line("buffer size:", std::to_string(current.size))
-                << Line("fill:", FillText(current.count, current.size))
+    // A figure that cannot be true is named in a warning, not shown as fact.
+    const bool sizeTrue = current.size >= 0;
+    const bool countTrue = current.count >= 0 && !(sizeTrue && current.count > current.size);
+    if (!sizeTrue) {
+        console.err << "orvlog: the controller reports a buffer size of " << current.size
+                    << ", which cannot be; buffer size and fill are not shown\n";
+    }
+    if (current.count < 0) {
+        console.err << "orvlog: the controller reports " << current.count
+                    << " events, which cannot be; events and fill are not shown\n";
+    } else if (!countTrue) {
+        console.err << "orvlog: the controller reports " << current.count
+                    << " events in a buffer of " << current.size
+                    << ", which cannot be; events and fill are not shown\n";
+    }
+    if (options.format == OutputFormat::Json) {
+        char fill[32] = "null";
+        if (countTrue && sizeTrue && current.size > 0) {
+            std::snprintf(fill, sizeof fill, "%.1f", 100.0 * current.count / current.size);
+        }
+        console.out << "{\"events\":" << JsonNumber(countTrue, current.count)
+                    << ",\"size\":" << JsonNumber(sizeTrue, current.size)
+                    << ",\"fill\":" << fill
+                    << ",\"oldest\":" << JsonSequence(current.oldest)
+                    << ",\"newest\":" << JsonSequence(current.newest)
+                    << "}\n";
+        return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
+    }
+    console.out << Line("events:", countTrue ? std::to_string(current.count) : "-")
+                << Line("buffer size:", sizeTrue ? std::to_string(current.size) : "-")
+                << Line("fill:", countTrue && sizeTrue ? FillText(current.count, current.size)
+                                                       : "-")
                 << Line("oldest:", SequenceText(current.oldest))
                 << Line("newest:", SequenceText(current.newest));
     return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
 }
 
-int RunCount(EventSource& source, Console& console) {
+int RunCount(const Options& options, EventSource& source, Console& console) {
     LONG count = 0;
     if (FAILED(source.CountEvents(&count))) return ReportFailure(console, source.LastFailure());
-    console.out << count << "\n";
+    if (count < 0) {
+        console.err << "orvlog: the controller reports " << count
+                    << " events, which cannot be; no count to show\n";
+        return kExitFailure;
+    }
+    if (options.format == OutputFormat::Json) {
+        console.out << "{\"events\":" << count << "}\n";
+    } else {
+        console.out << count << "\n";
+    }
     return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
 }
 
-int RunSize(EventSource& source, Console& console) {
+int RunSize(const Options& options, EventSource& source, Console& console) {
     LONG size = 0;
     if (FAILED(source.BufferSize(&size))) return ReportFailure(console, source.LastFailure());
-    console.out << size << "\n";
+    if (size < 0) {
+        console.err << "orvlog: the controller reports a buffer size of " << size
+                    << ", which cannot be; no size to show\n";
+        return kExitFailure;
+    }
+    if (options.format == OutputFormat::Json) {
+        console.out << "{\"size\":" << size << "}\n";
+    } else {
+        console.out << size << "\n";
+    }
     return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
 }
 
@@ -106,16 +164,19 @@ int RunClear(const Options& options, EventSource& source, Console& console) {
         if (status != kExitSuccess) return status;
     }
     if (FAILED(source.Clear(options.allLogs))) return ReportFailure(console, source.LastFailure());
+    // What was done is a diagnostic, as everything but events is: a full or
+    // closed standard output cannot make a clear that happened look failed.
     if (options.backupFile) {
-        console.out << "saved " << saved << (saved == 1 ? " event" : " events") << " to "
+        console.err << "saved " << saved << (saved == 1 ? " event" : " events") << " to "
                     << *options.backupFile << "\n";
     }
     if (options.allLogs) {
-        console.out << "cleared every log of " << ControllerOf(options.url) << "\n";
+        console.err << "cleared every log of " << ControllerOf(options.url) << "\n";
     } else {
-        console.out << "cleared " << options.url << "\n";
+        console.err << "cleared " << options.url << "\n";
     }
-    return FlushOutput(console) ? kExitSuccess : OutputFailed(console);
+    console.err.flush();
+    return kExitSuccess;
 }
 
 }  // namespace orvlog

@@ -9,6 +9,8 @@
 #include "tools/orvlog/OrvlogPrinter.h"
 #include "tools/orvlog/OrvlogStart.h"
 
+#include <algorithm>
+
 namespace orvlog {
 
 namespace {
@@ -25,15 +27,27 @@ LONG BatchSize(const Options& options, unsigned long long printed) {
                                                                    : options.batch;
 }
 
+// Whether a batch took the walk on: in FIFO order above the mark it was
+// asked with, newest first below it (mark 0 asks for the newest).
+bool MarkMoved(OrvEventLogRetrievalMode mode, ULONG asked, ULONG answered) {
+    if (mode == EventLogRetrievalMode_FIFO) return answered > asked;
+    return asked == 0 || answered < asked;
+}
+
 }  // namespace
 
 int RunList(const Options& options, EventSource& source, Console& console, Wakeup& wakeup) {
     const bool fifo = options.mode == EventLogRetrievalMode_FIFO;
+    // However it is stopped, the closing line says how many events are out.
+    unsigned long long written = 0;
+    auto interrupted = [&]() {
+        console.err << "orvlog: interrupted after " << written
+                    << (written == 1 ? " event\n" : " events\n");
+        console.err.flush();
+        return kExitInterrupted;
+    };
     auto failed = [&]() {
-        if (wakeup.StopRequested()) {
-            console.err << "orvlog: interrupted\n";
-            return kExitInterrupted;
-        }
+        if (wakeup.StopRequested()) return interrupted();
         return ReportFailure(console, source.LastFailure());
     };
     // The other end of the log as it stands now: where the walk ends.
@@ -43,10 +57,10 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
         return failed();
     }
     std::optional<StateFile> state;
-    if (options.stateFile) state.emplace(*options.stateFile);
+    if (options.stateFile) state.emplace(*options.stateFile, options.url);
     StartPoint start;
-    if (!GivenMark(options, state ? &*state : nullptr, fifo ? end : std::nullopt, console,
-                   &start)) {
+    if (!GivenMark(options, state ? &*state : nullptr, fifo ? end : std::nullopt, source,
+                   console, &start)) {
         return kExitFailure;
     }
     // Nothing is listed or changed when the state file cannot be written.
@@ -56,10 +70,11 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
         return kExitFailure;
     }
 
-    Progress progress(console.err, console.errIsTerminal);
+    Progress progress(console.err, console.errIsTerminal && !console.outIsTerminal);
     EventPrinter printer(options, console, options.mode,
                          start.checkFirst ? start.mark : std::nullopt, options.max, &progress,
                          state ? &*state : nullptr);
+    if (start.writtenUpTo) printer.ExpectFirstAfter(*start.writtenUpTo);
     if (!printer.Begin()) return printer.Status();
 
     // Below sequence number 0 there is nothing; a LIFO mark of 0 would ask
@@ -75,12 +90,13 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
     bool reachedEnd = nothingToRead;
     std::vector<LogEvent> events;  // reused from batch to batch
     while (!nothingToRead) {
+        written = printer.Printed();
         if (wakeup.StopRequested()) {
             progress.Wipe();
-            console.err << "orvlog: interrupted after " << printer.Printed() << " events\n";
-            return kExitInterrupted;
+            return interrupted();
         }
         params.noOfElts = BatchSize(options, printer.Printed());
+        const ULONG asked = params.mark;
         if (FAILED(source.ReadBatch(options.mode, &params, &events))) {
             progress.Wipe();
             return failed();
@@ -88,11 +104,13 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
         ++batches;
         read += events.size();
         if (fifo) {
-            // Events that arrived after the start are left to the next run.
-            std::size_t keep = 0;
-            while (keep < events.size() && events[keep].sequenceNumber <= *end) ++keep;
-            if (keep < events.size()) {
-                events.resize(keep);
+            // Events that arrived after the start are left to the next run,
+            // wherever a controller that numbers out of order put them.
+            const auto beyond =
+                std::remove_if(events.begin(), events.end(),
+                               [&](const LogEvent& e) { return e.sequenceNumber > *end; });
+            if (beyond != events.end()) {
+                events.erase(beyond, events.end());
                 reachedEnd = true;
             }
         }
@@ -116,6 +134,14 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
         if (params.bLast) {
             reachedEnd = true;
             break;
+        }
+        if (!events.empty() && !MarkMoved(options.mode, asked, params.mark)) {
+            // Asking again with this mark would get the same answer, for ever.
+            progress.Wipe();
+            console.err << "orvlog: the controller answered the request for the events "
+                        << (fifo ? "after " : "below ") << asked << " with a batch that ends at "
+                        << params.mark << "; the listing stops here, incomplete\n";
+            return kExitFailure;
         }
         if (events.empty()) {
             // Asking again with the same mark would get the same answer.

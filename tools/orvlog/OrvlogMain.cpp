@@ -8,11 +8,15 @@
 namespace orvlog {
 
 int RunOrvlog(const std::vector<std::string>& args, Console& console,
-              const std::atomic<bool>* stopRequested) {
+              const std::atomic<bool>* stopRequested,
+              const std::function<void(int status)>& commandDone) {
     const CommandLine line = ParseCommandLine(args);
     switch (line.kind) {
         case CommandLine::Kind::Help:
             console.out << (line.topic ? CommandHelpText(*line.topic) : UsageText());
+            return kExitSuccess;
+        case CommandLine::Kind::Version:
+            console.out << VersionText();
             return kExitSuccess;
         case CommandLine::Kind::UsageError:
             console.err << "orvlog: " << line.error << "\n\n"
@@ -38,7 +42,9 @@ int RunOrvlog(const std::vector<std::string>& args, Console& console,
                                source->CurrentActivation(), &failure))) {
         return ReportFailure(console, failure);
     }
-    return RunCommand(line.options, *source, console, wakeup);
+    const int status = RunCommand(line.options, *source, console, wakeup);
+    if (commandDone) commandDone(status);
+    return status;
 }
 
 }  // namespace orvlog

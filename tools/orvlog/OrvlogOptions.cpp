@@ -12,7 +12,7 @@ constexpr unsigned kReaders = Bit(Command::List) | Bit(Command::Follow);
 enum class OptionId {
     Timeout, Fifo, Lifo, Batch, After, Max, Type, Format, All, For, Count, Simulate,
     NoHeader, Local, State, Tail, Since, Until, Domain, Number, Backup, RetryMax, Poll,
-    OutOfProcess
+    OutOfProcess, Force
 };
 
 struct OptionDefinition {
@@ -31,7 +31,7 @@ const OptionDefinition kOptions[] = {
     {"--after", OptionId::After, true, kReaders},
     {"--max", OptionId::Max, true, Bit(Command::List)},
     {"--type", OptionId::Type, true, kReaders},
-    {"--format", OptionId::Format, true, kReaders | Bit(Command::Clear)},
+    {"--format", OptionId::Format, true, kEveryCommand},
     {"--no-header", OptionId::NoHeader, false, kReaders},
     {"--local", OptionId::Local, false, kReaders},
     {"--state", OptionId::State, true, kReaders},
@@ -41,6 +41,7 @@ const OptionDefinition kOptions[] = {
     {"--domain", OptionId::Domain, true, kReaders},
     {"--number", OptionId::Number, true, kReaders},
     {"--backup", OptionId::Backup, true, Bit(Command::Clear)},
+    {"--force", OptionId::Force, false, Bit(Command::Clear)},
     {"--retry-max", OptionId::RetryMax, true, Bit(Command::Follow)},
     {"--poll", OptionId::Poll, true, Bit(Command::Follow)},
     {"--all", OptionId::All, false, Bit(Command::Clear)},
@@ -48,6 +49,23 @@ const OptionDefinition kOptions[] = {
     {"--count", OptionId::Count, true, Bit(Command::Follow)},
     {"--simulate", OptionId::Simulate, true, Bit(Command::Follow)},
 };
+
+// The short names that journalctl's and wevtutil's users type.
+const struct {
+    char letter;
+    const char* option;
+} kShortOptions[] = {
+    {'n', "--tail"},
+    {'o', "--format"},
+    {'r', "--lifo"},
+};
+
+const char* LongNameOf(char letter) {
+    for (const auto& entry : kShortOptions) {
+        if (entry.letter == letter) return entry.option;
+    }
+    return nullptr;
+}
 
 const struct {
     const char* name;
@@ -234,10 +252,18 @@ std::string Apply(const GivenOption& given, TimeUnits now, Options* options) {
             options->header = false;
             return {};
         case OptionId::OutOfProcess:
+#ifdef _WIN32
             options->activation = Activation::OutOfProcess;
             return {};
+#else
+            return "--out-of-process is for Windows; here the component always runs in "
+                   "orvlog's process";
+#endif
         case OptionId::Local:
             options->localTime = true;
+            return {};
+        case OptionId::Force:
+            options->force = true;
             return {};
         case OptionId::State:
             if (v.empty()) return "--state needs the name of a file";
@@ -258,8 +284,9 @@ std::string Apply(const GivenOption& given, TimeUnits now, Options* options) {
             TimeUnits bound = 0;
             if (!ParseTimeBound(v, now, &bound)) {
                 return std::string(given.definition->name) +
-                       " needs a time such as 2024-05-01T08:00:00Z (UTC), 2024-05-01T10:00 "
-                       "(local time) or -2h (s, m, h, d before now), not " +
+                       " needs a time such as 2024-05-01T08:00:00.5Z (UTC), 2024-05-01T10:00 "
+                       "(local time), -2h (s, m, h, d before now), now, today or yesterday, "
+                       "not " +
                        Quoted(v);
             }
             (given.definition->id == OptionId::Since ? options->since : options->until) = bound;
@@ -361,9 +388,24 @@ std::string Conflicts(const std::vector<OptionId>& seen, const Options& options)
         given(OptionId::State)) {
         return "--state keeps the place of an oldest-first walk; it excludes --lifo";
     }
+    if (given(OptionId::Force) && !given(OptionId::Backup)) {
+        return "--force lets --backup replace its file; --backup is missing";
+    }
     if (options.command == Command::Clear && given(OptionId::Format) &&
         !given(OptionId::Backup)) {
         return "--format of clear is the format of --backup, which is missing";
+    }
+    const bool figures = options.command == Command::Info || options.command == Command::Count ||
+                         options.command == Command::Size;
+    if (figures && options.format == OutputFormat::Csv) {
+        return std::string(CommandName(options.command)) + " prints text or json, not csv";
+    }
+    if (options.since && options.until && *options.since > *options.until) {
+        std::string since, until;
+        AppendIsoTimeUtc(&since, *options.since);
+        AppendIsoTimeUtc(&until, *options.until);
+        return "--since " + since + " is later than --until " + until +
+               ": no event can be in between";
     }
     if (!options.header && options.format == OutputFormat::Json) {
         return "--no-header is for text and csv; json has no header";
@@ -378,34 +420,58 @@ CommandLine Parse(const std::vector<std::string>& args, TimeUnits now) {
     std::vector<std::string> words;
     std::vector<GivenOption> given;
     bool help = false;
+    bool version = false;
+    bool optionsEnded = false;
     std::string firstProblem;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.empty() || arg[0] != '-') {
+        if (optionsEnded || arg.empty() || arg[0] != '-') {
             words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
             continue;
         }
         if (arg == "--help" || arg == "-h") {
             help = true;
             continue;
         }
+        if (arg == "--version") {
+            version = true;
+            continue;
+        }
         // A problem is kept until --help has had its chance: "orvlog list
         // --bogus --help" still shows the help of list.
         if (!firstProblem.empty()) continue;
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
+        // "-n 5" and "-n5" are "--tail 5".
+        std::string name;
+        std::optional<std::string> attached;
+        if (arg.size() >= 2 && arg[1] != '-') {
+            const char* longName = LongNameOf(arg[1]);
+            if (!longName) {
+                firstProblem = "unknown option " + Quoted(arg.substr(0, 2));
+                continue;
+            }
+            name = longName;
+            if (arg.size() > 2) attached = arg.substr(2);
+        } else {
+            const std::size_t equals = arg.find('=');
+            name = arg.substr(0, equals);
+            if (equals != std::string::npos) attached = arg.substr(equals + 1);
+        }
         const OptionDefinition* definition = FindOption(name);
         if (!definition) {
             firstProblem = "unknown option " + Quoted(name);
             continue;
         }
         GivenOption option{definition, {}};
-        if (equals != std::string::npos) {
+        if (attached) {
             if (!definition->takesValue) {
                 firstProblem = name + " takes no value";
                 continue;
             }
-            option.value = arg.substr(equals + 1);
+            option.value = *attached;
         } else if (definition->takesValue) {
             if (i + 1 >= args.size()) {
                 firstProblem = name + " needs a value";
@@ -416,6 +482,11 @@ CommandLine Parse(const std::vector<std::string>& args, TimeUnits now) {
         given.push_back(std::move(option));
     }
 
+    if (version) {
+        CommandLine line;
+        line.kind = CommandLine::Kind::Version;
+        return line;
+    }
     if (help) {
         CommandLine line;
         line.kind = CommandLine::Kind::Help;
@@ -436,6 +507,9 @@ CommandLine Parse(const std::vector<std::string>& args, TimeUnits now) {
     }
     if (words.size() > 2) return Usage("unexpected argument " + Quoted(words[2]));
     const auto command = FindCommand(words[1]);
+    if (!command && FindCommand(words[0])) {
+        return Usage("the log URL comes before the command: orvlog " + words[1] + " " + words[0]);
+    }
     if (!command) return Usage("unknown command " + Quoted(words[1]));
 
     CommandLine line;

@@ -79,6 +79,7 @@ struct Options {
     // clear
     bool allLogs = false;
     std::optional<std::string> backupFile;
+    bool force = false;  // --backup may replace an existing file
     // follow
     std::optional<ULONG> forSeconds;
     std::optional<ULONG> count;
@@ -96,7 +97,7 @@ bool Selects(const Options& options, const LogEvent& event);
 bool SelectsEverything(const Options& options);
 
 struct CommandLine {
-    enum class Kind { Run, Help, UsageError };
+    enum class Kind { Run, Help, Version, UsageError };
     Kind kind = Kind::UsageError;
     Options options;                 // Run
     // Help: the command asked about; UsageError: the command named, whose
@@ -115,6 +116,8 @@ const char* CommandName(Command command);
 
 // The general usage, and the --help text of one command.
 std::string UsageText();
+// "orvlog 1.0.0.1\n", for --version.
+std::string VersionText();
 std::string CommandHelpText(Command command);
 
 }  // namespace orvlog

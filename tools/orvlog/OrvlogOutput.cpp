@@ -40,18 +40,24 @@ FileOutput::FileOutput() {
 #endif
 }
 
-FileOutput::FileOutput(const std::string& path) : owned_(true) {
+FileOutput::FileOutput(const std::string& path, bool replace) : owned_(true) {
     buffer_.reserve(kBufferBytes);
+    // Made in one step with the check, so that no file that appears
+    // meanwhile is emptied.
 #ifdef _WIN32
     handle_ = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                          replace ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
         error_ = GetLastError();
         if (error_ == 0) error_ = ERROR_OPEN_FAILED;
+        existed_ = error_ == ERROR_FILE_EXISTS || error_ == ERROR_ALREADY_EXISTS;
     }
 #else
-    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) error_ = static_cast<unsigned long>(errno);
+    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL), 0666);
+    if (fd_ < 0) {
+        error_ = static_cast<unsigned long>(errno);
+        existed_ = errno == EEXIST;
+    }
 #endif
 }
 

@@ -25,14 +25,16 @@ class FileOutput : public std::streambuf, public OutputFailure {
 public:
     // The process's standard output.
     FileOutput();
-    // A file made (or emptied) for writing; Failed() and Cause() say when
-    // it could not be.
-    explicit FileOutput(const std::string& path);
+    // A file made for writing, an existing one emptied when replace says
+    // so; Failed() and Cause() say when it could not be, Existed() when it
+    // was there and not to be replaced.
+    FileOutput(const std::string& path, bool replace);
     ~FileOutput() override;
     FileOutput(const FileOutput&) = delete;
     FileOutput& operator=(const FileOutput&) = delete;
 
     bool Failed() const { return error_ != 0; }
+    bool Existed() const { return existed_; }
     // Writes what is buffered and has the system put it on the disk.
     bool SyncToDisk();
 
@@ -56,6 +58,7 @@ private:
     int fd_;
 #endif
     bool owned_ = false;
+    bool existed_ = false;
 };
 
 // The exit status of a command whose reader went away: that of a process

@@ -3,6 +3,8 @@
 #include "tools/orvlog/OrvlogCommands.h"
 #include "tools/orvlog/OrvlogTestHook.h"
 
+#include <algorithm>
+
 namespace orvlog {
 
 EventPrinter::EventPrinter(const Options& options, Console& console, OrvEventLogRetrievalMode mode,
@@ -54,6 +56,62 @@ EventPrinter::Outcome EventPrinter::Flush() {
     return LimitReached() ? Outcome::LimitReached : Outcome::More;
 }
 
+void EventPrinter::Warn(const std::string& text) {
+    if (progress_) progress_->Wipe();
+    console_.err << "orvlog: " << text << "\n";
+    console_.err.flush();
+}
+
+const std::vector<LogEvent>& EventPrinter::InReadingOrder(const std::vector<LogEvent>& events) {
+    std::optional<ULONG> last = tracker_.Last();
+    bool sound = true;
+    for (const LogEvent& event : events) {
+        if (last && !tracker_.Follows(*last, event.sequenceNumber)) {
+            sound = false;
+            break;
+        }
+        last = event.sequenceNumber;
+    }
+    if (sound) return events;
+
+    const std::optional<ULONG> seen = tracker_.Last();
+    const char* passed = tracker_.Follows(0, 1) ? ", at or before " : ", at or above ";
+    reordered_.clear();
+    for (const LogEvent& event : events) {
+        if (seen && !tracker_.Follows(*seen, event.sequenceNumber)) {
+            Warn("the controller sent sequence number " + std::to_string(event.sequenceNumber) +
+                 passed + std::to_string(*seen) + " where reading stands; it is not printed");
+            continue;
+        }
+        reordered_.push_back(event);
+    }
+    const auto earlier = [&](const LogEvent& a, const LogEvent& b) {
+        return tracker_.Follows(a.sequenceNumber, b.sequenceNumber);
+    };
+    for (std::size_t i = 1; i < reordered_.size(); ++i) {
+        if (earlier(reordered_[i], reordered_[i - 1])) {
+            Warn("the controller sent sequence number " +
+                 std::to_string(reordered_[i].sequenceNumber) + " after " +
+                 std::to_string(reordered_[i - 1].sequenceNumber) +
+                 ", out of order; the batch is printed in order");
+            std::stable_sort(reordered_.begin(), reordered_.end(), earlier);
+            break;
+        }
+    }
+    const auto same = [](const LogEvent& a, const LogEvent& b) {
+        return a.sequenceNumber == b.sequenceNumber;
+    };
+    for (auto twice = std::adjacent_find(reordered_.begin(), reordered_.end(), same);
+         twice != reordered_.end(); twice = std::adjacent_find(twice, reordered_.end(), same)) {
+        Warn("the controller sent sequence number " + std::to_string(twice->sequenceNumber) +
+             " more than once; it is printed once");
+        const auto end = std::find_if(twice, reordered_.end(),
+                                      [&](const LogEvent& e) { return !same(e, *twice); });
+        twice = reordered_.erase(twice + 1, end);
+    }
+    return reordered_;
+}
+
 EventPrinter::Outcome EventPrinter::ReportGap(const Gap& gap) {
     if (progress_) progress_->Wipe();
     formatter_->AppendGap(gap, &buffer_);
@@ -62,8 +120,9 @@ EventPrinter::Outcome EventPrinter::ReportGap(const Gap& gap) {
     return Flush();
 }
 
-EventPrinter::Outcome EventPrinter::Print(const std::vector<LogEvent>& events) {
+EventPrinter::Outcome EventPrinter::Print(const std::vector<LogEvent>& batch) {
     const bool everything = SelectsEverything(options_);
+    const std::vector<LogEvent>& events = InReadingOrder(batch);
     for (const LogEvent& event : events) {
         if (LimitReached()) break;
         // Every event read counts for the gap check, also one that a filter

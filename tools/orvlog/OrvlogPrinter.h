@@ -31,6 +31,8 @@ public:
                  std::optional<ULONG> mark, std::optional<ULONG> limit, Progress* progress,
                  const StateFile* state = nullptr);
 
+    // The events up to number may be gone without a loss to report.
+    void ExpectFirstAfter(ULONG number) { tracker_.ExpectFirstAfter(number); }
     // The header, written at once. False when the output failed.
     bool Begin();
     Outcome Print(const std::vector<LogEvent>& events);
@@ -48,6 +50,12 @@ public:
 
 private:
     Outcome Flush();
+    // The batch as it can be printed: in the order of reading, each number
+    // once, nothing at or before the last one seen. A controller that
+    // numbers otherwise is named in a warning for each fault; the common,
+    // sound batch is handed back as it is.
+    const std::vector<LogEvent>& InReadingOrder(const std::vector<LogEvent>& events);
+    void Warn(const std::string& text);
 
     const Options& options_;
     Console& console_;
@@ -57,6 +65,7 @@ private:
     Progress* progress_;
     const StateFile* state_;
     std::string buffer_;  // reused from batch to batch
+    std::vector<LogEvent> reordered_;  // a faulty batch, put right
     unsigned long long printed_ = 0;
     std::optional<ULONG> position_;
     std::optional<ULONG> pending_;  // the position once the buffer is out

@@ -29,7 +29,8 @@ void Progress::BatchDone(unsigned long long eventsRead, unsigned long batches) {
 
 void Progress::Wipe() {
     if (shown_ == 0) return;
-    err_ << "\r" << std::string(shown_, ' ') << "\r" << std::flush;
+    // One piece, as each line is: a console gets it in one write.
+    err_ << "\r" + std::string(shown_, ' ') + "\r" << std::flush;
     shown_ = 0;
 }
 

@@ -1,5 +1,6 @@
 // The progress line of a long list: on a terminal only, so that logs and
-// pipes never see carriage returns. It is rewritten in place after each
+// pipes never see carriage returns, and only when the events go elsewhere,
+// so that it never runs into them. It is rewritten in place after each
 // batch from the second on, wiped before any other diagnostic, and replaced
 // at the end by the total.
 #pragma once

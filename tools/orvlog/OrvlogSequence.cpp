@@ -8,13 +8,15 @@ SequenceTracker::SequenceTracker(OrvEventLogRetrievalMode mode, std::optional<UL
 std::optional<Gap> SequenceTracker::See(ULONG sequenceNumber) {
     std::optional<Gap> gap;
     if (last_) {
-        const ULONG last = *last_;
+        ULONG last = *last_;
+        if (firstAfter_ && Follows(last, *firstAfter_)) last = *firstAfter_;
         const bool jumped = mode_ == EventLogRetrievalMode_FIFO
                                 ? sequenceNumber > last && sequenceNumber - last > 1
                                 : sequenceNumber < last && last - sequenceNumber > 1;
         if (jumped) gap = Gap{last, sequenceNumber};
     }
     last_ = sequenceNumber;
+    firstAfter_.reset();
     return gap;
 }
 

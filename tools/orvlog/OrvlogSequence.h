@@ -30,11 +30,23 @@ public:
     // The next event in the order of reading; the gap before it, if any.
     // A number that goes the wrong way (a controller that started counting
     // again) is no loss that can be counted: the walk continues from it.
+    // The printer puts a batch in the order of reading first, so such a
+    // number reaches it only from a caller of its own.
     std::optional<Gap> See(ULONG sequenceNumber);
+    // The first event is checked against number instead of the mark when
+    // number is the later: the events up to it need not be there.
+    void ExpectFirstAfter(ULONG number) { firstAfter_ = number; }
+    // The number seen last, or the mark; none before the first in LIFO.
+    std::optional<ULONG> Last() const { return last_; }
+    // Whether b comes after a in the order of reading.
+    bool Follows(ULONG a, ULONG b) const {
+        return mode_ == EventLogRetrievalMode_FIFO ? b > a : b < a;
+    }
 
 private:
     OrvEventLogRetrievalMode mode_;
     std::optional<ULONG> last_;
+    std::optional<ULONG> firstAfter_;
 };
 
 // "orvlog: 4 events lost: sequence numbers 1031 to 1034 are gone from the log"

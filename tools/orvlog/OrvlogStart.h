@@ -24,12 +24,17 @@ struct StartPoint {
     // Whether the first event must follow the mark (a gap before it is
     // reported); not for --tail, which starts wherever the log starts.
     bool checkFirst = true;
+    // The events after mark up to this one may have been written out
+    // already, by a run that ended before it stored its place: they are
+    // listed again, and not counted as lost when they are gone.
+    std::optional<ULONG> writtenUpTo;
 };
 
 // The mark given on the command line or in the state file, checked against
-// newest (the newest event held now; none for an empty log). False after
-// the complaint has been written.
-bool GivenMark(const Options& options, const StateFile* state, std::optional<ULONG> newest,
-               Console& console, StartPoint* start);
+// newest (the newest event held now; none for an empty log), or the mark
+// before the newest --tail events that the filters let through, read from
+// source. False after the complaint has been written.
+bool GivenMark(const Options& options, StateFile* state, std::optional<ULONG> newest,
+               EventSource& source, Console& console, StartPoint* start);
 
 }  // namespace orvlog

@@ -10,15 +10,19 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 #endif
 
 namespace orvlog {
 
 namespace {
 
-// A state file is a number and a line end; anything longer is not one.
-constexpr std::size_t kMaxStateBytes = 64;
+// A state file is a number and a URL, each on a line; anything longer is
+// not one.
+constexpr std::size_t kMaxStateBytes = 8192;
 
 #ifdef _WIN32
 
@@ -100,6 +104,13 @@ bool RenameTemporary(const std::string& path, std::string* why) {
 
 void RemoveTemporary(const std::string& path) { DeleteFileW(Wide(path + ".tmp").c_str()); }
 
+// Links are left to the file system; the path is the file.
+bool ResolveLink(const std::string& path, std::string* target, std::string*) {
+    target->clear();
+    (void)path;
+    return true;
+}
+
 #else
 
 int ReadWhole(const std::string& path, std::string* content, std::string* why) {
@@ -152,37 +163,90 @@ bool RenameTemporary(const std::string& path, std::string* why) {
 
 void RemoveTemporary(const std::string& path) { unlink((path + ".tmp").c_str()); }
 
+// A symbolic link is followed to the file it names, so that the rename
+// replaces that file, not the link. A link to nothing is an error: taken
+// for a first run, it would silently start over.
+bool ResolveLink(const std::string& path, std::string* target, std::string* why) {
+    target->clear();
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) {
+        char named[4096];
+        const ssize_t n = readlink(path.c_str(), named, sizeof named - 1);
+        const std::string to = n > 0 ? std::string(named, static_cast<std::size_t>(n)) : "?";
+        *why = "the state file \"" + path + "\" is a symbolic link to \"" + to +
+               "\", which cannot be reached: " + std::strerror(errno) +
+               "; remove the link, or make the file it names";
+        return false;
+    }
+    *target = resolved;
+    std::free(resolved);
+    return true;
+}
+
 #endif
+
+// "298\n/c1/EVENTLOGS/1\n" or, from an older run, "298\n". False when it is
+// neither.
+bool ParseState(const std::string& content, ULONG* position, std::optional<std::string>* log) {
+    std::size_t lineEnd = content.find('\n');
+    std::string first = content.substr(0, lineEnd);
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    unsigned long long value = 0;
+    bool valid = !first.empty() && first.size() <= 10;
+    for (std::size_t i = 0; valid && i < first.size(); ++i) {
+        valid = first[i] >= '0' && first[i] <= '9';
+        value = value * 10 + static_cast<unsigned long long>(first[i] - '0');
+    }
+    if (!valid || value > 4294967295ull) return false;
+    *position = static_cast<ULONG>(value);
+    log->reset();
+    if (lineEnd == std::string::npos || lineEnd + 1 == content.size()) return true;
+    std::string second = content.substr(lineEnd + 1);
+    if (second.empty() || second.back() != '\n') return false;
+    second.pop_back();
+    if (!second.empty() && second.back() == '\r') second.pop_back();
+    if (second.empty() || second.find('\n') != std::string::npos) return false;
+    *log = second;
+    return true;
+}
 
 }  // namespace
 
-bool StateFile::Load(std::optional<ULONG>* position, std::string* why) const {
+bool StateFile::Load(SavedPlace* place, std::string* why) {
+    *place = SavedPlace{};
+    if (!ResolveLink(path_, &target_, why)) return false;
     std::string content;
     std::string cause;
-    const int read = ReadWhole(path_, &content, &cause);
-    if (read == 1) {
-        position->reset();
-        return true;
-    }
+    const int read = ReadWhole(Target(), &content, &cause);
+    if (read == 1) return true;
     if (read < 0) {
         *why = "the state file \"" + path_ + "\" cannot be read: " + cause;
         return false;
     }
-    std::size_t end = content.size();
-    if (end > 0 && content[end - 1] == '\n') --end;
-    if (end > 0 && content[end - 1] == '\r') --end;
-    unsigned long long value = 0;
-    bool valid = end > 0 && end <= 10;
-    for (std::size_t i = 0; valid && i < end; ++i) {
-        valid = content[i] >= '0' && content[i] <= '9';
-        value = value * 10 + static_cast<unsigned long long>(content[i] - '0');
-    }
-    if (!valid || value > 4294967295ull) {
+    ULONG position = 0;
+    std::optional<std::string> log;
+    if (!ParseState(content, &position, &log)) {
         *why = "the state file \"" + path_ +
-               "\" does not hold a sequence number (0 to 4294967295 on a line of its own)";
+               "\" does not hold a sequence number (0 to 4294967295 on a line of its own, "
+               "then the log's URL)";
         return false;
     }
-    *position = static_cast<ULONG>(value);
+    if (log && *log != log_) {
+        *why = "the state file \"" + path_ + "\" keeps the place in " + *log + ", not in " + log_ +
+               "; give each log a state file of its own";
+        return false;
+    }
+    place->position = position;
+    // Left by a run that ended between its output and the rename; only a
+    // whole number of this log counts.
+    std::string pending;
+    ULONG unconfirmed = 0;
+    if (ReadWhole(Target() + ".tmp", &pending, &cause) == 0 &&
+        ParseState(pending, &unconfirmed, &log) && log == log_) {
+        place->unconfirmed = unconfirmed;
+    }
     return true;
 }
 
@@ -190,20 +254,22 @@ bool StateFile::Prepare(ULONG position, std::string* why) const {
     std::string content;
     AppendUnsigned(&content, position);
     content.push_back('\n');
+    content += log_;
+    content.push_back('\n');
     std::string cause;
-    if (WriteTemporary(path_, content, &cause)) return true;
+    if (WriteTemporary(Target(), content, &cause)) return true;
     *why = "the state file \"" + path_ + "\" cannot be written: " + cause;
     return false;
 }
 
 bool StateFile::Commit(std::string* why) const {
     std::string cause;
-    if (RenameTemporary(path_, &cause)) return true;
+    if (RenameTemporary(Target(), &cause)) return true;
     *why = "the state file \"" + path_ + "\" cannot be written: " + cause;
     return false;
 }
 
-void StateFile::Discard() const { RemoveTemporary(path_); }
+void StateFile::Discard() const { RemoveTemporary(Target()); }
 
 bool StateFile::Store(ULONG position, std::string* why) const {
     return Prepare(position, why) && Commit(why);

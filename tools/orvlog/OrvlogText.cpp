@@ -56,6 +56,17 @@ std::wstring Wide(const std::string& text) {
     return out;
 }
 
+std::size_t CompleteUtf8Length(const char* data, std::size_t size) {
+    // A character is at most four bytes: only its lead byte says how many.
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const unsigned char c = static_cast<unsigned char>(data[size - back]);
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
 std::string HexResult(HRESULT hr) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(static_cast<ULONG>(hr)));

@@ -16,6 +16,9 @@ std::string Utf8(const wchar_t* text, std::size_t length);
 void AppendUtf8(std::string* out, const wchar_t* text, std::size_t length);
 // UTF-8 as UTF-16; invalid bytes become U+FFFD.
 std::wstring Wide(const std::string& text);
+// The length of data without a character cut short at its end: what can be
+// converted now, the rest waiting for the bytes that complete it.
+std::size_t CompleteUtf8Length(const char* data, std::size_t size);
 
 // "0x80070057": the form in which users look an HRESULT up.
 std::string HexResult(HRESULT hr);

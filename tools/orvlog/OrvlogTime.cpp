@@ -145,6 +145,7 @@ bool ParseRelative(const std::string& text, TimeUnits now, TimeUnits* time) {
     return true;
 }
 
+
 }  // namespace
 
 TimeUnits CurrentUnits() {
@@ -182,8 +183,51 @@ void AppendIsoTimeLocal(std::string* out, TimeUnits time) {
     AppendZeroPadded(out, static_cast<unsigned long long>(minutes % 60), 2);
 }
 
+namespace {
+
+// Local midnight of the day that holds now, days before it.
+bool LocalMidnight(TimeUnits now, int daysBefore, TimeUnits* time) {
+    const long long seconds =
+        static_cast<long long>(now / kUnitsPerSecond) - kSecondsFrom1601To1970;
+    std::tm local = {};
+    if (seconds < 0 || !LocalCalendar(static_cast<std::time_t>(seconds), &local)) return false;
+    local.tm_mday -= daysBefore;  // mktime carries it into the month before
+    local.tm_hour = 0;
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    const std::time_t midnight = std::mktime(&local);
+    if (midnight == static_cast<std::time_t>(-1)) return false;
+    *time = static_cast<TimeUnits>(static_cast<long long>(midnight) + kSecondsFrom1601To1970) *
+            kUnitsPerSecond;
+    return true;
+}
+
+// ",25" or ".25" after the seconds: up to seven digits, the 100 ns units of
+// a time stamp; orvlog prints them so.
+bool ReadFraction(Reader* r, TimeUnits* units) {
+    *units = 0;
+    if (!r->Take('.') && !r->Take(',')) return true;
+    TimeUnits scale = kUnitsPerSecond;
+    unsigned digits = 0;
+    while (!r->Done() && r->text[r->at] >= '0' && r->text[r->at] <= '9') {
+        if (++digits > 7) return false;
+        scale /= 10;
+        *units += static_cast<TimeUnits>(r->text[r->at++] - '0') * scale;
+    }
+    return digits > 0;
+}
+
+}  // namespace
+
 bool ParseTimeBound(const std::string& text, TimeUnits now, TimeUnits* time) {
     if (!text.empty() && text[0] == '-') return ParseRelative(text, now, time);
+    if (text == "now") {
+        *time = now;
+        return true;
+    }
+    if (text == "today") return LocalMidnight(now, 0, time);
+    if (text == "yesterday") return LocalMidnight(now, 1, time);
 
     Reader r{text};
     long long year, month, day, hour = 0, minute = 0, second = 0;
@@ -192,10 +236,11 @@ bool ParseTimeBound(const std::string& text, TimeUnits now, TimeUnits* time) {
         return false;
     }
     if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1601) return false;
+    TimeUnits fraction = 0;
     if (!r.Done()) {
-        if (!r.Take('T') && !r.Take(' ')) return false;
+        if (!r.Take('T') && !r.Take('t') && !r.Take(' ')) return false;
         if (!r.Digits(2, &hour) || !r.Take(':') || !r.Digits(2, &minute)) return false;
-        if (r.Take(':') && !r.Digits(2, &second)) return false;
+        if (r.Take(':') && (!r.Digits(2, &second) || !ReadFraction(&r, &fraction))) return false;
         if (hour > 23 || minute > 59 || second > 59) return false;
     }
     const long long day1970 =
@@ -207,7 +252,7 @@ bool ParseTimeBound(const std::string& text, TimeUnits now, TimeUnits* time) {
     }
     long long seconds = day1970 * kSecondsPerDay + hour * 3600 + minute * 60 + second;
 
-    if (r.Take('Z')) {
+    if (r.Take('Z') || r.Take('z')) {
         // UTC as it stands.
     } else if (!r.Done() && (text[r.at] == '+' || text[r.at] == '-')) {
         const bool east = text[r.at++] == '+';
@@ -234,7 +279,7 @@ bool ParseTimeBound(const std::string& text, TimeUnits now, TimeUnits* time) {
     }
     if (!r.Done()) return false;
     if (seconds < -kSecondsFrom1601To1970) return false;
-    *time = static_cast<TimeUnits>(seconds + kSecondsFrom1601To1970) * kUnitsPerSecond;
+    *time = static_cast<TimeUnits>(seconds + kSecondsFrom1601To1970) * kUnitsPerSecond + fraction;
     return true;
 }
 

@@ -29,10 +29,13 @@ void AppendIsoTimeUtc(std::string* out, TimeUnits time);
 // (before 1970), UTC.
 void AppendIsoTimeLocal(std::string* out, TimeUnits time);
 
-// Reads a --since or --until value: ISO 8601 in UTC ("2024-05-01T08:00:00Z"),
-// with an offset ("...T08:00:00+02:00"), or in local time without either
-// ("2024-05-01T08:00", "2024-05-01 08:00:00", "2024-05-01" for midnight);
-// or relative to now: "-90s", "-30m", "-2h", "-7d". False for anything else.
+// Reads a --since or --until value: ISO 8601 in UTC ("2024-05-01T08:00:00Z",
+// "t" and "z" in lower case too, seconds with up to seven decimals as
+// orvlog prints them), with an offset ("...T08:00:00+02:00"), or in local
+// time without either ("2024-05-01T08:00", "2024-05-01 08:00:00",
+// "2024-05-01" for midnight); relative to now: "-90s", "-30m", "-2h",
+// "-7d"; or "now", "today" and "yesterday" (local midnight). False for
+// anything else.
 bool ParseTimeBound(const std::string& text, TimeUnits now, TimeUnits* time);
 
 }  // namespace orvlog
