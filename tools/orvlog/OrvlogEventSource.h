@@ -19,13 +19,13 @@ namespace orvlog {
 // what the user can do about it.
 struct Failure {
     Failure() = default;
-    Failure(std::string operation, HRESULT hr, std::wstring text, std::wstring reason = {},
-            std::string advice = {})
-        : operation(std::move(operation)),
-          hr(hr),
-          text(std::move(text)),
-          reason(std::move(reason)),
-          advice(std::move(advice)) {}
+    Failure(std::string failedOperation, HRESULT result, std::wstring errorText,
+            std::wstring componentReason = {}, std::string whatToDo = {})
+        : operation(std::move(failedOperation)),
+          hr(result),
+          text(std::move(errorText)),
+          reason(std::move(componentReason)),
+          advice(std::move(whatToDo)) {}
 
     std::string operation;
     HRESULT hr = S_OK;
