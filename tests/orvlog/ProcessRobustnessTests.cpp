@@ -346,15 +346,17 @@ TEST(ProcessState, AKillBetweenTheOutputAndTheRenameRepeatsThatBatchOnly) {
         EXPECT_EQ(128 + SIGKILL, first.status);
 #endif
         EXPECT_EQ(Numbers(1, batch * 50), SequencesOf(first.out));
-        EXPECT_EQ(std::to_string((batch - 1) * 50) + "\n", FileText(state));
-        EXPECT_EQ(std::to_string(batch * 50) + "\n", FileText(state + ".tmp"));
+        // Each file names its log beside the number.
+        const std::string log = std::string(kUrl) + "\n";
+        EXPECT_EQ(std::to_string((batch - 1) * 50) + "\n" + log, FileText(state));
+        EXPECT_EQ(std::to_string(batch * 50) + "\n" + log, FileText(state + ".tmp"));
 
         const ProcessResult second =
             RunProcess(kOrvlog, args, std::chrono::seconds(30),
                        {{"ORVSIM_HISTORY", "1250"}, {"ORVSIM_CAPACITY", "2000"}});
         EXPECT_EQ(0, second.status) << second.err;
         EXPECT_EQ(Numbers((batch - 1) * 50 + 1, 1250), SequencesOf(second.out));
-        EXPECT_EQ("1250\n", FileText(state));
+        EXPECT_EQ("1250\n" + log, FileText(state));
     }
     std::remove(state.c_str());
 }

@@ -67,7 +67,7 @@ TEST_F(StateFileTest, OnlyASequenceNumberOnALineOfItsOwnIsRead) {
             EXPECT_EQ(c.position, place.position);
             EXPECT_EQ("", why);
         } else {
-            EXPECT_EQ(0xdeadbeefu, place.position);
+            EXPECT_FALSE(place.position);  // no part of a number is taken
             EXPECT_EQ("the state file \"" + path +
                           "\" does not hold a sequence number (0 to 4294967295 on a line of its "
                           "own, then the log's URL)",
