@@ -13,6 +13,15 @@ namespace {
 
 const std::string kOrvlog = ORVLOG_EXECUTABLE;
 
+// The promise is 200 ms. A sanitized build spends its own time on the way
+// out (ThreadSanitizer's report pass, the shadow memory going), so there the
+// bound only tells an answer to Ctrl-C from none.
+#ifdef ORV_TEST_SANITIZED
+constexpr std::chrono::milliseconds kEndsWithin(1000);
+#else
+constexpr std::chrono::milliseconds kEndsWithin(200);
+#endif
+
 #ifndef _WIN32
 TEST(ProcessCtrlC, ALongListEndsWithin200MillisecondsAndSaysWhatItWrote) {
     const ChildEnvironment kLongLog = {{"ORVSIM_HISTORY", "200000"},
@@ -32,7 +41,7 @@ TEST(ProcessCtrlC, ALongListEndsWithin200MillisecondsAndSaysWhatItWrote) {
         child.Interrupt();
         const ProcessResult r = child.Wait(std::chrono::seconds(10));
         const auto took = r.ended - asked;
-        EXPECT_LT(took, std::chrono::milliseconds(200))
+        EXPECT_LT(took, kEndsWithin)
             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         EXPECT_EQ(130, r.status);
         std::smatch closing;
