@@ -46,9 +46,10 @@ keeper_ticks=7200
 # True when explorer's desktop runs in this prefix: a process whose
 # environment names the prefix, running explorer.exe /desktop.
 desktop_running() {
+    # A process may end between the listing and the reading.
     for cmdline in /proc/[0-9]*/cmdline; do
-        tr '\0' ' ' <"$cmdline" 2>/dev/null | grep -qi 'explorer\.exe /desktop' || continue
-        tr '\0' '\n' <"${cmdline%/cmdline}/environ" 2>/dev/null |
+        cat "$cmdline" 2>/dev/null | tr '\0' ' ' | grep -qi 'explorer\.exe /desktop' || continue
+        cat "${cmdline%/cmdline}/environ" 2>/dev/null | tr '\0' '\n' |
             grep -qxF "WINEPREFIX=$prefix" && return 0
     done
     return 1
