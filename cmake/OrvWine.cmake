@@ -30,6 +30,7 @@ unset(_orv_var)
 unset(_orv_wine_bindir)
 
 set(_orv_wine_prefix_env
+  "ORV_WINE=${ORV_WINE_EXECUTABLE}"
   "ORV_WINEBOOT=${ORV_WINEBOOT_EXECUTABLE}"
   "ORV_WINESERVER=${ORV_WINESERVER_EXECUTABLE}"
   "WINEARCH=${ORV_WINE_ARCH}")
