@@ -15,39 +15,71 @@ enum class OptionId {
     OutOfProcess, Force
 };
 
+constexpr unsigned long long kUlongMax = 4294967295ull;
+
+// The values of an option that takes a number: what the number is, in the
+// words of its error text, its range, and where it goes.
+struct NumberRange {
+    const char* what = nullptr;
+    unsigned long long low = 0;
+    unsigned long long high = 0;
+    void (*store)(Options* options, unsigned long long value) = nullptr;
+};
+
 struct OptionDefinition {
     const char* name;
     OptionId id;
     bool takesValue;
     unsigned commands;  // the commands that accept it
+    NumberRange number;  // for an option that takes a number
 };
 
 const OptionDefinition kOptions[] = {
-    {"--timeout", OptionId::Timeout, true, kEveryCommand},
-    {"--out-of-process", OptionId::OutOfProcess, false, kEveryCommand},
-    {"--fifo", OptionId::Fifo, false, Bit(Command::List)},
-    {"--lifo", OptionId::Lifo, false, Bit(Command::List)},
-    {"--batch", OptionId::Batch, true, kReaders},
-    {"--after", OptionId::After, true, kReaders},
-    {"--max", OptionId::Max, true, Bit(Command::List)},
-    {"--type", OptionId::Type, true, kReaders},
-    {"--format", OptionId::Format, true, kEveryCommand},
-    {"--no-header", OptionId::NoHeader, false, kReaders},
-    {"--local", OptionId::Local, false, kReaders},
-    {"--state", OptionId::State, true, kReaders},
-    {"--tail", OptionId::Tail, true, kReaders},
-    {"--since", OptionId::Since, true, kReaders},
-    {"--until", OptionId::Until, true, kReaders},
-    {"--domain", OptionId::Domain, true, kReaders},
-    {"--number", OptionId::Number, true, kReaders},
-    {"--backup", OptionId::Backup, true, Bit(Command::Clear)},
-    {"--force", OptionId::Force, false, Bit(Command::Clear)},
-    {"--retry-max", OptionId::RetryMax, true, Bit(Command::Follow)},
-    {"--poll", OptionId::Poll, true, Bit(Command::Follow)},
-    {"--all", OptionId::All, false, Bit(Command::Clear)},
-    {"--for", OptionId::For, true, Bit(Command::Follow)},
-    {"--count", OptionId::Count, true, Bit(Command::Follow)},
-    {"--simulate", OptionId::Simulate, true, Bit(Command::Follow)},
+    {"--timeout", OptionId::Timeout, true, kEveryCommand,
+     {"number of milliseconds", 1, kUlongMax,
+      [](Options* o, unsigned long long n) { o->timeoutMs = static_cast<ULONG>(n); }}},
+    {"--out-of-process", OptionId::OutOfProcess, false, kEveryCommand, {}},
+    {"--fifo", OptionId::Fifo, false, Bit(Command::List), {}},
+    {"--lifo", OptionId::Lifo, false, Bit(Command::List), {}},
+    {"--batch", OptionId::Batch, true, kReaders,
+     {"number", 1, 2147483647ull,
+      [](Options* o, unsigned long long n) { o->batch = static_cast<LONG>(n); }}},
+    {"--after", OptionId::After, true, kReaders,
+     {"sequence number", 0, kUlongMax,
+      [](Options* o, unsigned long long n) { o->after = static_cast<ULONG>(n); }}},
+    {"--max", OptionId::Max, true, Bit(Command::List),
+     {"number", 1, kUlongMax,
+      [](Options* o, unsigned long long n) { o->max = static_cast<ULONG>(n); }}},
+    {"--type", OptionId::Type, true, kReaders, {}},
+    {"--format", OptionId::Format, true, kEveryCommand, {}},
+    {"--no-header", OptionId::NoHeader, false, kReaders, {}},
+    {"--local", OptionId::Local, false, kReaders, {}},
+    {"--state", OptionId::State, true, kReaders, {}},
+    {"--tail", OptionId::Tail, true, kReaders,
+     {"number", 1, kUlongMax,
+      [](Options* o, unsigned long long n) { o->tail = static_cast<ULONG>(n); }}},
+    {"--since", OptionId::Since, true, kReaders, {}},
+    {"--until", OptionId::Until, true, kReaders, {}},
+    {"--domain", OptionId::Domain, true, kReaders, {}},
+    {"--number", OptionId::Number, true, kReaders, {}},
+    {"--backup", OptionId::Backup, true, Bit(Command::Clear), {}},
+    {"--force", OptionId::Force, false, Bit(Command::Clear), {}},
+    {"--retry-max", OptionId::RetryMax, true, Bit(Command::Follow),
+     {"number of seconds", 1, 86400,
+      [](Options* o, unsigned long long n) { o->retryMaxSeconds = static_cast<ULONG>(n); }}},
+    {"--poll", OptionId::Poll, true, Bit(Command::Follow),
+     {"number of seconds", 1, 86400,
+      [](Options* o, unsigned long long n) { o->pollSeconds = static_cast<ULONG>(n); }}},
+    {"--all", OptionId::All, false, Bit(Command::Clear), {}},
+    {"--for", OptionId::For, true, Bit(Command::Follow),
+     {"number of seconds", 1, kUlongMax,
+      [](Options* o, unsigned long long n) { o->forSeconds = static_cast<ULONG>(n); }}},
+    {"--count", OptionId::Count, true, Bit(Command::Follow),
+     {"number", 1, kUlongMax,
+      [](Options* o, unsigned long long n) { o->count = static_cast<ULONG>(n); }}},
+    {"--simulate", OptionId::Simulate, true, Bit(Command::Follow),
+     {"number of events a second", 1, 1000,
+      [](Options* o, unsigned long long n) { o->simulateRate = static_cast<ULONG>(n); }}},
 };
 
 // The short names that journalctl's and wevtutil's users type.
@@ -128,10 +160,10 @@ bool ReadNumberSet(const std::string& text, NumberSet* set) {
         unsigned long long low = 0;
         unsigned long long high = 0;
         if (dash == std::string::npos) {
-            if (!ReadUnsigned(item, 4294967295ull, &low)) return false;
+            if (!ReadUnsigned(item, kUlongMax, &low)) return false;
             high = low;
-        } else if (!ReadUnsigned(item.substr(0, dash), 4294967295ull, &low) ||
-                   !ReadUnsigned(item.substr(dash + 1), 4294967295ull, &high) || high < low) {
+        } else if (!ReadUnsigned(item.substr(0, dash), kUlongMax, &low) ||
+                   !ReadUnsigned(item.substr(dash + 1), kUlongMax, &high) || high < low) {
             return false;
         }
         chosen.ranges.push_back({static_cast<ULONG>(low), static_cast<ULONG>(high)});
@@ -168,45 +200,46 @@ bool ReadTypeList(const std::string& text, TypeFilter* filter) {
     return true;
 }
 
+// A number within the option's range, or, for --batch, "optimal".
+std::string ApplyNumber(const GivenOption& given, Options* options) {
+    const OptionDefinition& option = *given.definition;
+    const std::string& v = given.value;
+    const bool batch = option.id == OptionId::Batch;
+    if (batch && v == "optimal") {
+        options->batch = kOptimalBatch;
+        return {};
+    }
+    unsigned long long n = 0;
+    if (!ReadUnsigned(v, option.number.high, &n) || n < option.number.low) {
+        return std::string(option.name) + " needs a " + option.number.what + " from " +
+               std::to_string(option.number.low) + " to " + std::to_string(option.number.high) +
+               (batch ? " or \"optimal\"" : "") + ", not " + Quoted(v);
+    }
+    option.number.store(options, n);
+    return {};
+}
+
 // Checks one option's value and stores it; an empty result means success.
 std::string Apply(const GivenOption& given, TimeUnits now, Options* options) {
+    if (given.definition->number.store) return ApplyNumber(given, options);
     const std::string& v = given.value;
-    unsigned long long n = 0;
     switch (given.definition->id) {
         case OptionId::Timeout:
-            if (!ReadUnsigned(v, 4294967295ull, &n) || n == 0) {
-                return "--timeout needs a number of milliseconds from 1 to 4294967295, not " +
-                       Quoted(v);
-            }
-            options->timeoutMs = static_cast<ULONG>(n);
-            return {};
+        case OptionId::Batch:
+        case OptionId::After:
+        case OptionId::Max:
+        case OptionId::Tail:
+        case OptionId::For:
+        case OptionId::Count:
+        case OptionId::Simulate:
+        case OptionId::RetryMax:
+        case OptionId::Poll:
+            break;  // numbers, above
         case OptionId::Fifo:
             options->mode = EventLogRetrievalMode_FIFO;
             return {};
         case OptionId::Lifo:
             options->mode = EventLogRetrievalMode_LIFO;
-            return {};
-        case OptionId::Batch:
-            if (v == "optimal") {
-                options->batch = kOptimalBatch;
-            } else if (ReadUnsigned(v, 2147483647ull, &n) && n > 0) {
-                options->batch = static_cast<LONG>(n);
-            } else {
-                return "--batch needs a number from 1 to 2147483647 or \"optimal\", not " +
-                       Quoted(v);
-            }
-            return {};
-        case OptionId::After:
-            if (!ReadUnsigned(v, 4294967295ull, &n)) {
-                return "--after needs a sequence number from 0 to 4294967295, not " + Quoted(v);
-            }
-            options->after = static_cast<ULONG>(n);
-            return {};
-        case OptionId::Max:
-            if (!ReadUnsigned(v, 4294967295ull, &n) || n == 0) {
-                return "--max needs a number from 1 to 4294967295, not " + Quoted(v);
-            }
-            options->max = static_cast<ULONG>(n);
             return {};
         case OptionId::Type:
             if (!ReadTypeList(v, &options->types)) {
@@ -228,25 +261,6 @@ std::string Apply(const GivenOption& given, TimeUnits now, Options* options) {
             return {};
         case OptionId::All:
             options->allLogs = true;
-            return {};
-        case OptionId::For:
-            if (!ReadUnsigned(v, 4294967295ull, &n) || n == 0) {
-                return "--for needs a number of seconds from 1 to 4294967295, not " + Quoted(v);
-            }
-            options->forSeconds = static_cast<ULONG>(n);
-            return {};
-        case OptionId::Count:
-            if (!ReadUnsigned(v, 4294967295ull, &n) || n == 0) {
-                return "--count needs a number from 1 to 4294967295, not " + Quoted(v);
-            }
-            options->count = static_cast<ULONG>(n);
-            return {};
-        case OptionId::Simulate:
-            if (!ReadUnsigned(v, 1000ull, &n) || n == 0) {
-                return "--simulate needs a number of events a second from 1 to 1000, not " +
-                       Quoted(v);
-            }
-            options->simulateRate = static_cast<ULONG>(n);
             return {};
         case OptionId::NoHeader:
             options->header = false;
@@ -273,12 +287,6 @@ std::string Apply(const GivenOption& given, TimeUnits now, Options* options) {
             if (v.empty()) return "--backup needs the name of a file";
             options->backupFile = v;
             return {};
-        case OptionId::Tail:
-            if (!ReadUnsigned(v, 4294967295ull, &n) || n == 0) {
-                return "--tail needs a number from 1 to 4294967295, not " + Quoted(v);
-            }
-            options->tail = static_cast<ULONG>(n);
-            return {};
         case OptionId::Since:
         case OptionId::Until: {
             TimeUnits bound = 0;
@@ -301,16 +309,6 @@ std::string Apply(const GivenOption& given, TimeUnits now, Options* options) {
                        "4294967295 (such as 1,5,10-20), not " +
                        Quoted(v);
             }
-            return {};
-        case OptionId::RetryMax:
-        case OptionId::Poll:
-            if (!ReadUnsigned(v, 86400ull, &n) || n == 0) {
-                return std::string(given.definition->name) +
-                       " needs a number of seconds from 1 to 86400, not " + Quoted(v);
-            }
-            (given.definition->id == OptionId::Poll ? options->pollSeconds
-                                                    : options->retryMaxSeconds) =
-                static_cast<ULONG>(n);
             return {};
     }
     return "unhandled option " + std::string(given.definition->name);
