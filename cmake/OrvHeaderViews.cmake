@@ -22,7 +22,18 @@ function(orv_target_headers target folder)
   endif()
   # An earlier configure may have made the view of the other kind, a link
   # to the whole folder or a folder of links: it is made anew, so that no
-  # link is ever written through an old one into the source tree.
+  # link is ever written through an old one into the source tree. That holds
+  # for the folders above it too: a view of tools/orvlog, once a link to the
+  # whole folder, would otherwise lead a view of tools/orvlog/cli into the
+  # sources themselves.
+  set(above "${view}")
+  string(REPLACE "/" ";" steps "${folder}")
+  foreach(step IN LISTS steps)
+    if(IS_SYMLINK "${above}")
+      file(REMOVE "${above}")
+    endif()
+    set(above "${above}/${step}")
+  endforeach()
   if(IS_SYMLINK "${view}/${folder}")
     file(REMOVE "${view}/${folder}")
   elseif(IS_DIRECTORY "${view}/${folder}")

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ScriptedLog.h"
-#include "tools/orvlog/OrvlogCommands.h"
+#include "tools/orvlog/commands/OrvlogCommands.h"
 
 #include <gtest/gtest.h>
 

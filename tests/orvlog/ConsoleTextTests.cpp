@@ -1,7 +1,7 @@
 // Text for a console: UTF-16 with every character whole, also one outside
 // the BMP whose bytes come in two writes, and messages a line per write.
-#include "tools/orvlog/OrvlogConsoleText.h"
-#include "tools/orvlog/OrvlogText.h"
+#include "tools/orvlog/system/OrvlogConsoleText.h"
+#include "tools/orvlog/system/OrvlogText.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #ifndef _WIN32
-#include "tools/orvlog/OrvlogInProcessServers.h"
+#include "tools/orvlog/com/OrvlogInProcessServers.h"
 #endif
 
 int OrvExampleMain();

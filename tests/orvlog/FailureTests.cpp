@@ -3,8 +3,8 @@
 // the usage for a bad command line.
 #include "SimulatorFixture.h"
 
-#include "tools/orvlog/OrvlogSystemText.h"
-#include "tools/orvlog/OrvlogText.h"
+#include "tools/orvlog/system/OrvlogSystemText.h"
+#include "tools/orvlog/system/OrvlogText.h"
 
 using namespace orvlogtest;
 

@@ -1,6 +1,6 @@
 // The three output formats on the same events: the exact lines, the
 // escaping of awkward argument texts, and where a gap shows.
-#include "tools/orvlog/OrvlogFormat.h"
+#include "tools/orvlog/format/OrvlogFormat.h"
 
 #include <gtest/gtest.h>
 

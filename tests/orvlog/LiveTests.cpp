@@ -6,7 +6,7 @@
 
 #include <regex>
 
-#include "tools/orvlog/OrvlogText.h"
+#include "tools/orvlog/system/OrvlogText.h"
 
 #include <chrono>
 #include <set>

@@ -2,9 +2,9 @@
 // from its location by the location's exact form, the connection
 // component's own reason, what is missing and how to mend it, and the
 // command lines that are easy to get wrong.
-#include "tools/orvlog/OrvlogBindingFailure.h"
-#include "tools/orvlog/OrvlogEventSource.h"
-#include "tools/orvlog/OrvlogOptions.h"
+#include "tools/orvlog/cli/OrvlogOptions.h"
+#include "tools/orvlog/com/OrvlogBindingFailure.h"
+#include "tools/orvlog/commands/OrvlogEventSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The command line: what each form means, the exact complaint about each
 // mistake, and help texts that cover every option the parser accepts.
-#include "tools/orvlog/OrvlogOptions.h"
+#include "tools/orvlog/cli/OrvlogOptions.h"
 
 #include <gtest/gtest.h>
 

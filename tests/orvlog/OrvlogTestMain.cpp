@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include "tools/orvlog/OrvlogInProcessServers.h"
+#include "tools/orvlog/com/OrvlogInProcessServers.h"
 #endif
 
 int main(int argc, char** argv) {

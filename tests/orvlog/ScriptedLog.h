@@ -5,7 +5,7 @@
 // notify the subscriber, fail the read) to produce every interleaving.
 #pragma once
 
-#include "tools/orvlog/OrvlogEventSource.h"
+#include "tools/orvlog/commands/OrvlogEventSource.h"
 
 #include <deque>
 #include <functional>

@@ -1,6 +1,6 @@
 // Gap detection: which jumps in the sequence numbers count as lost events,
 // how many, and what the user is told.
-#include "tools/orvlog/OrvlogSequence.h"
+#include "tools/orvlog/format/OrvlogSequence.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "CommandTestSupport.h"
 #include "TestHooks.h"
-#include "tools/orvlog/OrvlogMain.h"
-#include "tools/orvlog/OrvlogText.h"
+#include "tools/orvlog/cli/OrvlogMain.h"
+#include "tools/orvlog/system/OrvlogText.h"
 
 #include <regex>
 #include <sstream>

@@ -1,6 +1,6 @@
 // The --state file read directly: what it must hold to be read back, and
 // how a stored position reads back.
-#include "tools/orvlog/OrvlogStateFile.h"
+#include "tools/orvlog/system/OrvlogStateFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The tests' side of orvlog's test hooks (tools/orvlog/OrvlogTestHook.h).
+// The tests' side of orvlog's test hooks (tools/orvlog/system/OrvlogTestHook.h).
 //
 // In-process, a test sets an action for a moment. In a process of its own,
 // the test build of orvlog (orvlog_with_test_hooks) acts as its environment
@@ -10,7 +10,7 @@
 //                                     line is added to the file.
 #pragma once
 
-#include "tools/orvlog/OrvlogTestHook.h"
+#include "tools/orvlog/system/OrvlogTestHook.h"
 
 #include <functional>
 #include <thread>

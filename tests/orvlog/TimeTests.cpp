@@ -1,5 +1,5 @@
 // Time stamps as ISO 8601 UTC text, over the whole range of FILETIME.
-#include "tools/orvlog/OrvlogTime.h"
+#include "tools/orvlog/system/OrvlogTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What follow waits on: notifications from other threads, stop requests and
 // the deadline, in their order of precedence.
-#include "tools/orvlog/OrvlogWakeup.h"
+#include "tools/orvlog/system/OrvlogWakeup.h"
 
 #include "TestHooks.h"
 

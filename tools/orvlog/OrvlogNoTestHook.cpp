@@ -1,7 +1,0 @@
-#include "tools/orvlog/OrvlogTestHook.h"
-
-namespace orvlog {
-
-void AtTestHook(TestHookPoint) {}
-
-}  // namespace orvlog

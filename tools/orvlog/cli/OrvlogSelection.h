@@ -1,0 +1,15 @@
+// The client-side filters of list and follow, which pick the events to
+// print from those read.
+#pragma once
+
+#include "tools/orvlog/cli/OrvlogOptions.h"
+#include "tools/orvlog/format/OrvlogEvent.h"
+
+namespace orvlog {
+
+// The client-side filters together: type, time, domain and number.
+bool Selects(const Options& options, const LogEvent& event);
+// True when no filter is given: every event read is printed.
+bool SelectsEverything(const Options& options);
+
+}  // namespace orvlog

@@ -1,0 +1,319 @@
+#include "tools/orvlog/com/OrvlogComSource.h"
+
+#include "connection/OrvConnection.h"
+
+#include "tools/orvlog/com/OrvlogBindingFailure.h"
+#include "tools/orvlog/com/OrvlogConnectionReason.h"
+#include "tools/orvlog/com/OrvlogEventSink.h"
+#include "tools/orvlog/com/OrvlogReceivedRecords.h"
+#include "tools/orvlog/system/OrvlogTestHook.h"
+#include "tools/orvlog/system/OrvlogText.h"
+
+#include <chrono>
+
+namespace orvlog {
+
+namespace {
+
+// The connection component answers a timed-out request itself; orvlog
+// waits this much longer before it gives up on an answer that never comes.
+constexpr std::chrono::milliseconds kAnswerGrace(2000);
+
+// Records are fetched from the enumerator this many at a time.
+constexpr ULONG kRecordsPerFetch = 64;
+
+bool OutOfProcess(DWORD context) { return context == CLSCTX_LOCAL_SERVER; }
+
+// How often a request waiting for its answer looks at the stop request.
+constexpr std::chrono::milliseconds kStopPoll(20);
+
+// Only a 64-bit orvlog has 32-bit servers that a surrogate could run for
+// it. A failed in-process binding falls back to the surrogate when it failed
+// for want of a server of this process's architecture: the component
+// itself, or the connection component that its Init creates.
+#if defined(_WIN64)
+constexpr bool kSurrogateFallback = true;
+bool CannotRunInProcess(HRESULT hr) {
+    // E_NOINTERFACE: the connection component exists only for the other
+    // architecture, so Init got it from the surrogate without a proxy.
+    return hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE ||
+           hr == HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT) || hr == E_NOINTERFACE;
+}
+#else
+constexpr bool kSurrogateFallback = false;
+bool CannotRunInProcess(HRESULT) { return false; }
+#endif
+
+}  // namespace
+
+std::wstring ErrorTextOf(IOrvHelperBase* errors) {
+    OrvBstr text;
+    if (!errors || FAILED(errors->GetLastErrorInfo(text.put())) || !text) return {};
+    return std::wstring(text.get(), text.Length());
+}
+
+HRESULT ComEventSource::Bind(const std::wstring& url, DWORD context, Binding* binding,
+                             Failure* failure) {
+    OrvComPtr<IOrvEventLog> log;
+    HRESULT hr = CoCreateInstance(CLSID_OrvEventLog, nullptr, context, IID_IOrvEventLog,
+                                  log.put_void());
+    if (FAILED(hr)) {
+        *failure = CreationFailure("CoCreateInstance(OrvEventLog)", hr, OutOfProcess(context));
+        return hr;
+    }
+    OrvComPtr<IOrvSubscribe> subscribe;
+    OrvComPtr<IOrvHelperBase> errors;
+    hr = log.As(IID_IOrvSubscribe, &subscribe);
+    if (SUCCEEDED(hr)) hr = log.As(IID_IOrvHelperBase, &errors);
+    if (FAILED(hr)) {
+        *failure = CreationFailure("QueryInterface", hr, OutOfProcess(context));
+        failure->text = L"the OrvEventLog object lacks an interface";
+        return hr;
+    }
+
+    OrvBstr bstrUrl = OrvBstr::Copy(url.c_str(), static_cast<UINT>(url.size()));
+    if (!bstrUrl) {
+        *failure = Failure{"Init", E_OUTOFMEMORY, L"out of memory"};
+        return E_OUTOFMEMORY;
+    }
+    hr = log->Init(bstrUrl.get());
+    if (FAILED(hr)) {
+        if (hr == REGDB_E_CLASSNOTREG) {
+            *failure = ConnectionNotRegistered(OutOfProcess(context));
+        } else if (hr == E_INVALIDARG) {
+            *failure = Failure{"Init", hr, ErrorTextOf(errors.get()), {},
+                               "a log's URL has the form /CONTROLLER/EVENTLOGS/LOG"};
+        } else {
+            // The component's own text says only that it could not connect.
+            *failure = Failure{"Init", hr, ErrorTextOf(errors.get()),
+                               ConnectionComponentReason(url, context), {}};
+        }
+        return hr;
+    }
+    binding->log = std::move(log);
+    binding->subscribe = std::move(subscribe);
+    binding->errors = std::move(errors);
+    return S_OK;
+}
+
+HRESULT ComEventSource::Open(const std::wstring& url, ULONG timeoutMs, Activation activation,
+                             const Wakeup* stop, std::unique_ptr<ComEventSource>* source,
+                             Failure* failure) {
+    std::unique_ptr<ComEventSource> opened(new ComEventSource(url, timeoutMs, activation, stop));
+    const HRESULT hr = opened->Rebind();
+    if (FAILED(hr)) {
+        *failure = opened->failure_;
+        return hr;
+    }
+    *source = std::move(opened);
+    return S_OK;
+}
+
+HRESULT ComEventSource::Rebind() {
+    Binding binding;
+    if (activation_ == Activation::OutOfProcess) {
+        const HRESULT hr = Bind(url_, CLSCTX_LOCAL_SERVER, &binding, &failure_);
+        if (FAILED(hr)) return hr;
+    } else {
+        HRESULT hr = Bind(url_, CLSCTX_INPROC_SERVER, &binding, &failure_);
+        if (FAILED(hr) && kSurrogateFallback && CannotRunInProcess(hr)) {
+            // The component, or the connection component it creates, is
+            // not there for this process's architecture: the 32-bit ones
+            // can still serve it from the system's DLL surrogate.
+            const Failure inProcess = failure_;
+            hr = Bind(url_, CLSCTX_LOCAL_SERVER, &binding, &failure_);
+            if (FAILED(hr)) {
+                // Neither way works: say why for each.
+                failure_.text = L"the component could not run in orvlog's process (" +
+                                Wide(inProcess.operation) + L": " + inProcess.text +
+                                L"), nor out of process, through the DLL surrogate: " +
+                                failure_.text;
+                return hr;
+            }
+            activation_ = Activation::OutOfProcess;
+            activationNotice_ = L"the component could not run in orvlog's process (" +
+                                Wide(inProcess.operation) + L": " + inProcess.text +
+                                L"); using it out of process, through the DLL surrogate";
+        }
+        if (FAILED(hr)) return hr;
+    }
+    log_ = std::move(binding.log);
+    subscribe_ = std::move(binding.subscribe);
+    errors_ = std::move(binding.errors);
+    return S_OK;
+}
+
+HRESULT ComEventSource::Fail(const char* operation, HRESULT hr) {
+    return Fail(operation, hr, ErrorTextOf(errors_.get()));
+}
+
+HRESULT ComEventSource::Fail(const char* operation, HRESULT hr, std::wstring text) {
+    failure_ = Failure{operation, hr, std::move(text)};
+    return hr;
+}
+
+OrvInParams ComEventSource::SynchronousParams() const {
+    OrvInParams in = {};
+    in.callType = Sync;
+    in.timeOut = timeoutMs_;
+    return in;
+}
+
+HRESULT ComEventSource::Ask(const char* operation,
+                            const std::function<HRESULT(OrvInParams*)>& request,
+                            OrvComPtr<ResultCallback>* answer) {
+    OrvComPtr<ResultCallback> callback = ResultCallback::Create();
+    if (!callback) return Fail(operation, E_OUTOFMEMORY, L"out of memory");
+
+    OrvInParams in = {};
+    in.riid = const_cast<GUID*>(&IID_IOrvEventCallback);
+    in.pCallback = callback.get();
+    in.callType = Async;
+    in.timeOut = timeoutMs_;
+    in.cid = nextCallId_++;
+
+    // A failure that the accessor finds before the request is sent is
+    // returned here (and also handed to the callback, which is then
+    // dropped unread).
+    const HRESULT hr = request(&in);
+    if (FAILED(hr)) return Fail(operation, hr);
+    AtTestHook(TestHookPoint::AnswerAwaited);
+
+    // Waited for in slices, so that Ctrl-C is answered at once; a late
+    // answer then goes to the callback, which nobody reads any more.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(timeoutMs_) + kAnswerGrace;
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        if (stop_ && stop_->StopRequested()) {
+            return Fail(operation, E_ABORT, L"interrupted while waiting for the controller");
+        }
+        const auto left = deadline - std::chrono::steady_clock::now();
+        answered = callback->Wait(std::chrono::duration_cast<std::chrono::milliseconds>(
+            left < kStopPoll ? left : std::chrono::steady_clock::duration(kStopPoll)));
+    }
+    if (!answered) {
+        return Fail(operation, HRESULT_FROM_WIN32(ERROR_TIMEOUT),
+                    L"no answer from the controller within " + std::to_wstring(timeoutMs_) +
+                        L" ms");
+    }
+    if (FAILED(callback->Result())) {
+        return Fail(operation, callback->Result(), callback->ReplyText());
+    }
+    *answer = std::move(callback);
+    return S_OK;
+}
+
+HRESULT ComEventSource::CountEvents(LONG* count) {
+    OrvComPtr<ResultCallback> answer;
+    LONG unused = 0;  // an asynchronous call leaves it alone
+    HRESULT hr = Ask("GetNumberOfEvents",
+                     [&](OrvInParams* in) { return log_->GetNumberOfEvents(in, &unused); }, &answer);
+    if (FAILED(hr)) return hr;
+    hr = log_->UnpackNumberOfEvents(answer->Data(), count);
+    return FAILED(hr) ? Fail("UnpackNumberOfEvents", hr) : hr;
+}
+
+HRESULT ComEventSource::BufferSize(LONG* size) {
+    OrvComPtr<ResultCallback> answer;
+    LONG unused = 0;
+    HRESULT hr = Ask("GetLogBufferSize",
+                     [&](OrvInParams* in) { return log_->GetLogBufferSize(in, &unused); }, &answer);
+    if (FAILED(hr)) return hr;
+    // The buffer-size reply has the form of the count reply.
+    hr = log_->UnpackNumberOfEvents(answer->Data(), size);
+    return FAILED(hr) ? Fail("UnpackNumberOfEvents", hr) : hr;
+}
+
+HRESULT ComEventSource::Clear(bool allLogs) {
+    OrvComPtr<ResultCallback> answer;
+    if (allLogs) {
+        return Ask("ClearAllLogs", [&](OrvInParams* in) { return log_->ClearAllLogs(in); },
+                   &answer);
+    }
+    return Ask("ClearLog", [&](OrvInParams* in) { return log_->ClearLog(in); }, &answer);
+}
+
+HRESULT ComEventSource::ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                                  std::vector<LogEvent>* events) {
+    // The events of the batch before are overwritten rather than freed, so
+    // that their storage serves again.
+    std::size_t used = 0;
+    struct Trim {
+        std::vector<LogEvent>* events;
+        const std::size_t& used;
+        ~Trim() { events->resize(used); }
+    } trim{events, used};
+    OrvComPtr<ResultCallback> answer;
+    OrvComPtr<IEnumEvents> none;  // an asynchronous call delivers no enumerator
+    HRESULT hr = Ask(
+        "GetEnumEvents2",
+        [&](OrvInParams* in) { return log_->GetEnumEvents2(in, mode, params, none.put()); },
+        &answer);
+    if (FAILED(hr)) return hr;
+
+    // Writes the new mark, the count and the last-batch flag into params.
+    OrvComPtr<IEnumEvents> batch;
+    hr = log_->UnpackEnumEvents(answer->Data(), params, batch.put());
+    if (FAILED(hr)) return Fail("UnpackEnumEvents", hr);
+
+    // In the component's own process the batch's records are read where
+    // they stand: no copy of each string and argument block to make and
+    // free again, which is most of what a copy costs on the platform's
+    // heap. An enumerator in another process hands out copies only.
+    OrvComPtr<IOrvEnumInternal> inPlace;
+    if (SUCCEEDED(batch.As(IID_IOrvEnumInternal, &inPlace))) {
+        ULONG count = 0;
+        OrvElogMsg* first = nullptr;
+        hr = inPlace->GetElems(&count, &first);
+        if (FAILED(hr)) return Fail("IOrvEnumInternal::GetElems", hr, L"");
+        for (ULONG i = 0; i < count; ++i, ++used) {
+            if (used < events->size()) {
+                CopyEventInto(first[i], &(*events)[used]);
+            } else {
+                events->push_back(CopyEvent(first[i]));
+            }
+        }
+        return S_OK;
+    }
+
+    ReceivedRecords records(kRecordsPerFetch);
+    while (true) {
+        hr = batch->RemNext(records.Capacity(), records.Buffer(), records.PutFetched());
+        // The enumerator keeps no error text; the accessor's would describe
+        // an older failure.
+        if (FAILED(hr)) return Fail("IEnumEvents::RemNext", hr, L"");
+        for (ULONG i = 0; i < records.Fetched(); ++i, ++used) {
+            if (used < events->size()) {
+                CopyEventInto(records[i], &(*events)[used]);
+            } else {
+                events->push_back(CopyEvent(records[i]));
+            }
+        }
+        if (hr == S_FALSE || records.Fetched() == 0) return S_OK;
+    }
+}
+
+HRESULT ComEventSource::Subscribe(std::shared_ptr<Wakeup> wakeup, ULONG* cookie) {
+    OrvComPtr<EventSink> sink = EventSink::Create(std::move(wakeup));
+    if (!sink) return Fail("Subscribe", E_OUTOFMEMORY, L"out of memory");
+
+    // Synchronous, so that the cookie is there when the call returns; the
+    // helper takes its own reference on the sink.
+    OrvInParams in = SynchronousParams();
+    OrvEventParams subscription = {};
+    subscription.riid = const_cast<GUID*>(&IID_IOrvEventSink);
+    subscription.pSink = sink.get();
+    subscription.subscriptionType = NewEventAllLogs;
+    subscription.containData = data;
+    const HRESULT hr = subscribe_->Subscribe(&in, &subscription, cookie);
+    return FAILED(hr) ? Fail("Subscribe", hr) : hr;
+}
+
+HRESULT ComEventSource::Unsubscribe(ULONG cookie) {
+    OrvInParams in = SynchronousParams();
+    const HRESULT hr = subscribe_->Unsubscribe(&in, cookie);
+    return FAILED(hr) ? Fail("Unsubscribe", hr) : hr;
+}
+
+}  // namespace orvlog

@@ -1,0 +1,37 @@
+#include "tools/orvlog/com/OrvlogResultCallback.h"
+
+#include <new>
+
+namespace orvlog {
+
+OrvComPtr<ResultCallback> ResultCallback::Create() {
+    return OrvComPtr<ResultCallback>::Attach(new (std::nothrow) ResultCallback());
+}
+
+HRESULT STDMETHODCALLTYPE ResultCallback::OnResult(OrvOutParams* result) {
+    if (!result) return E_POINTER;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (answered_) return S_FALSE;
+        // The record is the caller's and is cleared when this returns: the
+        // reply text is copied out.
+        const HRESULT copied = VariantCopy(data_.get(), &result->data);
+        hr_ = FAILED(copied) ? copied : result->hr;
+        answered_ = true;
+    }
+    arrived_.notify_all();
+    return S_OK;
+}
+
+bool ResultCallback::Wait(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return arrived_.wait_for(lock, timeout, [this] { return answered_; });
+}
+
+std::wstring ResultCallback::ReplyText() const {
+    const VARIANT* data = data_.get();
+    if (data->vt != VT_BSTR || !data->bstrVal) return {};
+    return std::wstring(data->bstrVal, SysStringLen(data->bstrVal));
+}
+
+}  // namespace orvlog

@@ -1,0 +1,44 @@
+// The bound event log as the commands see it. The real one talks to the
+// OrvEventLog component (OrvlogComSource); the unit tests put a scripted
+// log in its place, so that list and follow can be driven through every
+// interleaving of reads and notifications.
+#pragma once
+
+#include "tools/orvlog/commands/OrvlogFailure.h"
+#include "tools/orvlog/format/OrvlogEvent.h"
+#include "tools/orvlog/system/OrvlogWakeup.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvlog {
+
+class EventSource {
+public:
+    virtual ~EventSource() = default;
+
+    virtual HRESULT CountEvents(LONG* count) = 0;
+    virtual HRESULT BufferSize(LONG* size) = 0;
+    virtual HRESULT Clear(bool allLogs) = 0;
+    // One batch, as GetEnumEvents2 reads it: params->mark and
+    // params->noOfElts go out, and come back with bLast updated as the
+    // component updates them. *events becomes the batch (what it held before
+    // is replaced; on a failure it holds what was read of the batch).
+    virtual HRESULT ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                              std::vector<LogEvent>* events) = 0;
+    // New events of the controller's logs call wakeup->Notify() until
+    // Unsubscribe; the subscription keeps wakeup alive as long as it can be
+    // called.
+    virtual HRESULT Subscribe(std::shared_ptr<Wakeup> wakeup, ULONG* cookie) = 0;
+    virtual HRESULT Unsubscribe(ULONG cookie) = 0;
+    // Binds afresh, as if the log were opened again: for follow, after the
+    // connection to the controller was lost. The subscriptions of the old
+    // binding are gone.
+    virtual HRESULT Rebind() = 0;
+
+    // The failure of the last call that did not succeed.
+    virtual const Failure& LastFailure() const = 0;
+};
+
+}  // namespace orvlog

@@ -1,0 +1,106 @@
+// One JSON object per line ("JSON lines"), so that a reader can start on the
+// first event before the last one has been read, and a gap line can sit
+// exactly where the events went missing.
+#include "tools/orvlog/format/OrvlogFormat.h"
+#include "tools/orvlog/system/OrvlogNumberText.h"
+#include "tools/orvlog/system/OrvlogText.h"
+#include "tools/orvlog/system/OrvlogTime.h"
+
+#include <cmath>
+
+namespace orvlog {
+
+namespace {
+
+void AppendJsonString(std::string* out, const std::wstring& text) {
+    static const char kHex[] = "0123456789abcdef";
+    out->push_back('"');
+    const std::size_t start = out->size();
+    AppendUtf8(out, text.data(), text.size());
+    // UTF-8 keeps every byte below 0x80 as it was, so the escapes can be
+    // made on the bytes; most strings need none.
+    std::size_t i = start;
+    while (i < out->size()) {
+        const unsigned char c = static_cast<unsigned char>((*out)[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            ++i;
+            continue;
+        }
+        char escape[6] = {'\\', 0, 0, 0, 0, 0};
+        std::size_t length = 2;
+        switch (c) {
+            case '"': escape[1] = '"'; break;
+            case '\\': escape[1] = '\\'; break;
+            case '\n': escape[1] = 'n'; break;
+            case '\r': escape[1] = 'r'; break;
+            case '\t': escape[1] = 't'; break;
+            case '\b': escape[1] = 'b'; break;
+            case '\f': escape[1] = 'f'; break;
+            default:
+                escape[1] = 'u';
+                escape[2] = '0';
+                escape[3] = '0';
+                escape[4] = kHex[(c >> 4) & 0xF];
+                escape[5] = kHex[c & 0xF];
+                length = 6;
+        }
+        out->replace(i, 1, escape, length);
+        i += length;
+    }
+    out->push_back('"');
+}
+
+// JSON has no infinities and no NaN; such an argument is null.
+void AppendArgument(std::string* out, const EventArgument& argument) {
+    switch (argument.kind) {
+        case ElogFloat:
+            if (std::isfinite(argument.floatValue)) {
+                AppendFloat(out, argument.floatValue);
+            } else {
+                out->append("null");
+            }
+            break;
+        case ElogLong: AppendSigned(out, argument.longValue); break;
+        case ElogStr: AppendJsonString(out, argument.text); break;
+        default: out->append("null"); break;
+    }
+}
+
+class JsonFormatter : public EventFormatter {
+public:
+    void AppendHeader(std::string*) const override {}
+
+    void AppendEvent(const LogEvent& event, std::string* out) const override {
+        out->append("{\"time\":\"");
+        AppendIsoTimeUtc(out, UnitsOf(event.time));
+        out->append("\",\"type\":\"").append(TypeName(event.type));
+        out->append("\",\"sequence\":");
+        AppendUnsigned(out, event.sequenceNumber);
+        out->append(",\"domain\":");
+        AppendUnsigned(out, event.domain);
+        out->append(",\"number\":");
+        AppendUnsigned(out, event.number);
+        out->append(",\"arguments\":[");
+        for (std::size_t i = 0; i < event.arguments.size(); ++i) {
+            if (i) out->push_back(',');
+            AppendArgument(out, event.arguments[i]);
+        }
+        out->append("]}\n");
+    }
+
+    void AppendGap(const Gap& gap, std::string* out) const override {
+        out->append("{\"gap\":{\"lost\":");
+        AppendUnsigned(out, gap.Lost());
+        out->append(",\"first\":");
+        AppendUnsigned(out, gap.Lowest());
+        out->append(",\"last\":");
+        AppendUnsigned(out, gap.Highest());
+        out->append("}}\n");
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<EventFormatter> MakeJsonFormatter() { return std::make_unique<JsonFormatter>(); }
+
+}  // namespace orvlog

@@ -1,0 +1,7 @@
+#include "tools/orvlog/system/OrvlogTestHook.h"
+
+namespace orvlog {
+
+void AtTestHook(TestHookPoint) {}
+
+}  // namespace orvlog
