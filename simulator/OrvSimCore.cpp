@@ -180,7 +180,10 @@ std::weak_ptr<Simulator>& CurrentSimulator() {
     static std::weak_ptr<Simulator> current;
     return current;
 }
+std::atomic<void (*)()> g_simulatorEnded{nullptr};
 }  // namespace
+
+void SetSimulatorEndedHook(void (*hook)()) { g_simulatorEnded.store(hook); }
 
 std::shared_ptr<Simulator> Simulator::Acquire() {
     std::lock_guard<std::mutex> lock(SimulatorLock());
@@ -192,6 +195,9 @@ std::shared_ptr<Simulator> Simulator::Acquire() {
     return simulator;
 }
 
-Simulator::~Simulator() { core_->Shutdown(); }
+Simulator::~Simulator() {
+    core_->Shutdown();
+    if (void (*ended)() = g_simulatorEnded.load()) ended();
+}
 
 }  // namespace orvsim

@@ -114,6 +114,11 @@ long LiveCores();
 
 // What the COM objects hold: while one of them lives, the simulated
 // controllers keep their state. The last one to go shuts the state down.
+// Called after the module's simulator has ended, once no object of it
+// lives any more: what the module offered to other processes on its behalf
+// is withdrawn then. Null for none.
+void SetSimulatorEndedHook(void (*hook)());
+
 class Simulator {
 public:
     // The one simulator of this module, made when none lives.

@@ -574,9 +574,12 @@ TEST_F(Surrogate, OrvlogUsesTheSurrogateWhenTheComponentCannotRunInItsProcess) {
 }
 
 // What "follow --simulate ... --count <count> --format csv --no-header"
-// printed: count events with consecutive sequence numbers (the third
-// field), and the last of them named at the end.
+// printed of a log that the simulator made for it: count events with
+// consecutive sequence numbers (the third field) that continue after the
+// newest event of the default history, and the last of them named at the
+// end. Events of another simulator's log would carry other numbers.
 void ExpectFollowedEvents(const orvlogtest::ProcessResult& run, std::size_t count) {
+    constexpr unsigned long kNewestAtStart = 300;
     std::vector<unsigned long> sequences;
     std::size_t start = 0;
     for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -586,6 +589,7 @@ void ExpectFollowedEvents(const orvlogtest::ProcessResult& run, std::size_t coun
         sequences.push_back(std::stoul(line.substr(second + 1)));
     }
     ASSERT_EQ(count, sequences.size()) << run.out << run.err;
+    EXPECT_GT(sequences.front(), kNewestAtStart) << run.out;
     for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(sequences.front() + i, sequences[i]);
     EXPECT_NE(std::string::npos,
               run.err.find("orvlog: last event " + std::to_string(sequences.back()) + "\n"))
