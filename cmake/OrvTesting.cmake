@@ -19,6 +19,13 @@
 #     folder, where every DLL and EXE of the build lands), for example
 #       orv_add_wine_command_test(register_server
 #         COMMAND regsvr32 /s $<TARGET_FILE_NAME:OrvEventLog>)
+#
+#   orv_add_wine_driver_test(<name> COMMAND <command> [<arg>...]
+#                            [TIMEOUT <seconds>] [LABELS <label>...])
+#     A program of the build machine (a script) that runs Windows programs
+#     under Wine itself, for what only the outside sees: a pseudo-terminal,
+#     a signal. It runs as it is, in the runtime output folder, with the
+#     environment and the prefix of every other Wine test.
 include_guard(GLOBAL)
 
 set(ORV_TEST_DEFAULT_TIMEOUT 120 CACHE STRING "Default timeout of one test, in seconds")
@@ -109,4 +116,19 @@ function(orv_add_wine_command_test name)
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
   _orv_set_common_test_properties(${name} "${ARG_TIMEOUT}" "${ARG_LABELS}"
                                   "${ARG_WORKING_DIRECTORY}")
+endfunction()
+
+function(orv_add_wine_driver_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TIMEOUT" "COMMAND;LABELS")
+  if(NOT WIN32)
+    message(FATAL_ERROR "orv_add_wine_driver_test(${name}): Windows-only tests belong "
+                        "inside if(WIN32)")
+  endif()
+  if(ARG_UNPARSED_ARGUMENTS OR NOT ARG_COMMAND)
+    message(FATAL_ERROR "orv_add_wine_driver_test(${name} COMMAND ...): bad arguments "
+                        "${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  _orv_set_common_test_properties(${name} "${ARG_TIMEOUT}" "${ARG_LABELS}"
+                                  "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
 endfunction()

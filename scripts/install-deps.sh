@@ -43,6 +43,7 @@ readonly packages=(
     "mingw-w64-x86-64-dev        file:/usr/x86_64-w64-mingw32/include/windows.h"
     "valgrind                  cmd:valgrind"
     "time                      file:/usr/bin/time"
+    "python3                   cmd:python3"
 )
 
 dpkg_installed() {
