@@ -244,8 +244,8 @@ class CharactersOutsideTheBmp(unittest.TestCase):
 
 
 class CtrlC(unittest.TestCase):
-    """Ctrl-C pressed at the terminal while orvlog lists a large log: Wine
-    turns the terminal's SIGINT into the console's Ctrl-C event."""
+    """Ctrl-C pressed at the terminal while orvlog lists: Wine turns the
+    terminal's SIGINT into the console's Ctrl-C event."""
 
     # The promise, held by the best of a few attempts so that a loaded
     # machine's pause does not fail it; every attempt is held to the bound.
@@ -253,45 +253,65 @@ class CtrlC(unittest.TestCase):
     BOUND = 2.0
     ATTEMPTS = 3
     LARGE_LOG = {"ORVSIM_HISTORY": "300000", "ORVSIM_CAPACITY": "300000"}
+    # The first Log request finds the newest event, the next four bring 400
+    # events, the sixth waits for its answer far longer than anyone would.
+    STALLED_LOG = {"ORVSIM_HISTORY": "3000", "ORVSIM_CAPACITY": "3000",
+                   "ORVSIM_FAULTS": "item=Log,kind=slow,ms=20000,after=5"}
 
-    def interrupt_listing(self, batch, listed):
-        """Presses Ctrl-C once orvlog has written events; the seconds from
-        the key to the process's end, and the terminal's text."""
+    def interrupt_listing(self, batch, env, lines, listed):
+        """Presses Ctrl-C once orvlog has written that many events; the
+        seconds from the key to the process's end, and the terminal."""
         terminal = Terminal([WINE, "orvlog.exe", "/ctrlc/EVENTLOGS/1", "list", "--format", "csv",
-                             "--no-header", "--batch", batch], self.LARGE_LOG, listed)
+                             "--no-header", "--batch", batch], env, listed)
         deadline = time.monotonic() + 20
-        while not (os.path.exists(listed) and os.path.getsize(listed) > 0):
+
+        def written():
+            if not os.path.exists(listed):
+                return 0
+            with open(listed, "rb") as events:
+                return events.read().count(b"\n")
+
+        while written() < lines:
             self.assertFalse(terminal.poll(), terminal.raw)
-            self.assertLess(time.monotonic(), deadline, "no events written: %r" % terminal.raw)
+            self.assertLess(time.monotonic(), deadline, "%d events written: %r"
+                            % (written(), terminal.raw))
             terminal.read(0.01)
-        # Well into the list, and between or inside requests by chance.
+        # Well into the list (or the stalled request), between or inside
+        # requests as it happens.
         settle = time.monotonic() + 0.1
         while time.monotonic() < settle:
             terminal.read(0.01)
         pressed = time.monotonic()
         terminal.press(CTRL_C)
-        terminal.wait(20)
-        return terminal.ended - pressed, terminal
+        terminal.wait(30)
+        return terminal.ended - pressed, terminal, written()
 
-    def test_a_long_list_ends_soon_and_says_what_it_wrote(self):
-        for batch in ("200", "optimal"):
-            with self.subTest(batch=batch):
+    def test_a_list_ends_soon_and_says_what_it_wrote(self):
+        cases = [
+            # name, --batch, environment, events to wait for, events in all
+            ("batches of 200", "200", self.LARGE_LOG, 1, 300000),
+            ("the controller's batches", "optimal", self.LARGE_LOG, 1, 300000),
+            ("while a request waits", "100", self.STALLED_LOG, 400, 400),
+        ]
+        for name, batch, env, lines, most in cases:
+            with self.subTest(name):
                 took = []
                 for _ in range(self.ATTEMPTS):
                     with tempfile.TemporaryDirectory() as folder:
-                        listed = os.path.join(folder, "events.csv")
-                        seconds, terminal = self.interrupt_listing(batch, listed)
-                        with open(listed, "rb") as events:
-                            written = events.read().count(b"\n")
+                        seconds, terminal, written = self.interrupt_listing(
+                            batch, env, lines, os.path.join(folder, "events.csv"))
                     took.append(seconds)
-                    print("Ctrl-C (batch %s): ended after %.1f ms, %d events written"
-                          % (batch, seconds * 1000, written), file=sys.stderr)
+                    print("Ctrl-C (%s): ended after %.1f ms, %d events written"
+                          % (name, seconds * 1000, written), file=sys.stderr)
                     text = "".join(writes(terminal.raw))
                     self.assertEqual(130, terminal.status, text)
                     closing = re.search(r"orvlog: interrupted after (\d+) events?\r\r\n$", text)
                     self.assertTrue(closing, text[-500:])
                     self.assertEqual(written, int(closing.group(1)))
-                    self.assertLess(written, 300000)
+                    if most == lines:
+                        self.assertEqual(most, written)
+                    else:
+                        self.assertLess(written, most)
                     self.assertLess(seconds, self.BOUND)
                     if seconds < self.PROMISE:
                         break
