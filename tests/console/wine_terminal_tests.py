@@ -195,14 +195,15 @@ class ProgressBesideEvents(unittest.TestCase):
     """With the events on the terminal too, no message runs into an event."""
 
     def test_no_screen_line_holds_an_event_and_a_message(self):
-        for case in (["--batch", "50"], ["--max", "700", "--batch", "optimal"]):
-            with self.subTest(case=case):
-                result = run(["orvlog.exe", "/beside/EVENTLOGS/1", "list"] + case,
+        for options, listed in ((["--batch", "50"], 1000),
+                                (["--max", "700", "--batch", "optimal"], 700)):
+            with self.subTest(options=options):
+                result = run(["orvlog.exe", "/beside/EVENTLOGS/1", "list"] + options,
                              {"ORVSIM_HISTORY": "1000", "ORVSIM_CAPACITY": "1000"})
                 self.assertEqual(0, result.status, result.raw)
                 lines = screen(result.raw)
                 events = [line for line in lines if EVENT_TIME.search(line)]
-                self.assertEqual(1000 if "--max" not in case else 700, len(events), lines[-5:])
+                self.assertEqual(listed, len(events), lines[-5:])
                 mixed = [line for line in lines if "orvlog:" in line and EVENT_TIME.search(line)]
                 self.assertEqual([], mixed)
                 for line in events:
@@ -234,8 +235,8 @@ class CharactersOutsideTheBmp(unittest.TestCase):
                 self.assertEqual(0, result.status, "".join(writes(result.raw)))
 
     def test_the_check_tells_a_pair_that_is_not_there(self):
-        # The checker itself, on text that orvlog did not write: a pair that
-        # was cut in two would look like this to it.
+        # The checker itself: a pair that orvlog did not write is missing,
+        # and the cells that are there are shown.
         result = self.cells(r"link \ud83d\ude01 down", ["/cells/EVENTLOGS/1", "count"],
                             {"ORVSIM_FAULTS": "item=NoOfEvents,kind=fail,text=link " + EMOJI +
                              " down"})
