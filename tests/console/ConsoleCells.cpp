@@ -9,34 +9,16 @@
 // page. Exit status 0: the rows that PROGRAM wrote hold EXPECTED, unit for
 // unit; 1: they do not (the rows are shown, every unit outside ASCII in
 // hex); 2: bad usage, no console, or PROGRAM could not be run.
-#include <windows.h>
-
-#include <shellapi.h>
+#include "ConsoleTestSupport.h"
 
 #include <cstdio>
 #include <cwchar>
-#include <memory>
 #include <string>
 #include <vector>
 
+using namespace orvconsoletest;
+
 namespace {
-
-struct HandleClose {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<void, HandleClose>;
-
-struct LocalMemoryFree {
-    void operator()(LPWSTR* words) const { LocalFree(words); }
-};
-
-// Said on the console in ASCII: what a terminal shows of it is beside the
-// point, and the test reads it there.
-void Say(const std::string& text) {
-    DWORD written = 0;
-    WriteConsoleA(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
-                  &written, nullptr);
-}
 
 bool Unescape(const wchar_t* text, std::wstring* units) {
     for (; *text; ++text) {
@@ -53,23 +35,6 @@ bool Unescape(const wchar_t* text, std::wstring* units) {
         text += 5;
     }
     return true;
-}
-
-// A command line that CommandLineToArgvW splits back into the same words.
-std::wstring Quoted(const std::wstring& word) {
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : word) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted.push_back(c);
-    }
-    quoted.append(2 * backslashes, L'\\');
-    return quoted + L"\"";
 }
 
 // The rows from first to last, each without its trailing blanks.
@@ -106,11 +71,9 @@ std::string Shown(const std::wstring& units) {
 }  // namespace
 
 int main() {
-    int count = 0;
-    const std::unique_ptr<LPWSTR, LocalMemoryFree> words(
-        CommandLineToArgvW(GetCommandLineW(), &count));
+    const std::vector<std::wstring> words = CommandLineWords();
     std::wstring expected;
-    if (!words || count < 3 || !Unescape(words.get()[1], &expected) || expected.empty()) {
+    if (words.size() < 3 || !Unescape(words[1].c_str(), &expected) || expected.empty()) {
         Say("usage: orvlog_console_cells EXPECTED PROGRAM [ARGUMENT...]\n");
         return 2;
     }
@@ -121,8 +84,7 @@ int main() {
         return 2;
     }
 
-    std::wstring commandLine;
-    for (int i = 2; i < count; ++i) commandLine += (i > 2 ? L" " : L"") + Quoted(words.get()[i]);
+    std::wstring commandLine = CommandLineFrom(words, 2);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};

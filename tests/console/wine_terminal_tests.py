@@ -244,9 +244,18 @@ class CharactersOutsideTheBmp(unittest.TestCase):
         self.assertIn(r"link \uD83D\uDE00 down", "".join(writes(result.raw)))
 
 
+def lines_in(path):
+    if not os.path.exists(path):
+        return 0
+    with open(path, "rb") as written:
+        return written.read().count(b"\n")
+
+
 class CtrlC(unittest.TestCase):
-    """Ctrl-C pressed at the terminal while orvlog lists: Wine turns the
-    terminal's SIGINT into the console's Ctrl-C event."""
+    """Ctrl-C while orvlog lists, both ways it arrives under Wine: pressed at
+    the unix terminal (the terminal's SIGINT, which Wine turns into the
+    console's Ctrl-C event), and sent by the console to every program on it
+    (GenerateConsoleCtrlEvent, as a Windows console does)."""
 
     # The promise, held by the best of a few attempts so that a loaded
     # machine's pause does not fail it; every attempt is held to the bound.
@@ -259,23 +268,19 @@ class CtrlC(unittest.TestCase):
     STALLED_LOG = {"ORVSIM_HISTORY": "3000", "ORVSIM_CAPACITY": "3000",
                    "ORVSIM_FAULTS": "item=Log,kind=slow,ms=20000,after=5"}
 
-    def interrupt_listing(self, batch, env, lines, listed):
-        """Presses Ctrl-C once orvlog has written that many events; the
-        seconds from the key to the process's end, and the terminal."""
-        terminal = Terminal([WINE, "orvlog.exe", "/ctrlc/EVENTLOGS/1", "list", "--format", "csv",
-                             "--no-header", "--batch", batch], env, listed)
+    @staticmethod
+    def list_command(batch):
+        return ["orvlog.exe", "/ctrlc/EVENTLOGS/1", "list", "--format", "csv", "--no-header",
+                "--batch", batch]
+
+    def pressed_at_the_terminal(self, batch, env, lines, listed):
+        """The seconds from the key to the end, and the terminal."""
+        terminal = Terminal([WINE] + self.list_command(batch), env, listed)
         deadline = time.monotonic() + 20
-
-        def written():
-            if not os.path.exists(listed):
-                return 0
-            with open(listed, "rb") as events:
-                return events.read().count(b"\n")
-
-        while written() < lines:
+        while lines_in(listed) < lines:
             self.assertFalse(terminal.poll(), terminal.raw)
             self.assertLess(time.monotonic(), deadline, "%d events written: %r"
-                            % (written(), terminal.raw))
+                            % (lines_in(listed), terminal.raw))
             terminal.read(0.01)
         # Well into the list (or the stalled request), between or inside
         # requests as it happens.
@@ -285,39 +290,58 @@ class CtrlC(unittest.TestCase):
         pressed = time.monotonic()
         terminal.press(CTRL_C)
         terminal.wait(30)
-        return terminal.ended - pressed, terminal, written()
+        return terminal.ended - pressed, terminal
+
+    def sent_by_the_console(self, batch, env, lines, listed):
+        """The seconds from the event to the end, as the sender measured
+        them, and the terminal (the sender's report taken off)."""
+        # A unix path is one on the drive of the build folder, Z:, to Wine.
+        terminal = run(["orvlog_console_ctrl_c.exe", listed, str(lines)] +
+                       self.list_command(batch), env, timeout=40)
+        text = "".join(writes(terminal.raw))
+        report = re.search(r"ctrl-c: ended after ([0-9.]+) ms, exit status (\d+)\r\r\n$", text)
+        self.assertTrue(report, text[-500:])
+        self.assertEqual(0, terminal.status, text[-500:])
+        terminal.status = int(report.group(2))
+        terminal.raw = terminal.raw[:terminal.raw.rindex(b"ctrl-c: ended after")]
+        return float(report.group(1)) / 1000, terminal
 
     def test_a_list_ends_soon_and_says_what_it_wrote(self):
+        ways = [("pressed at the terminal", self.pressed_at_the_terminal),
+                ("sent by the console", self.sent_by_the_console)]
         cases = [
             # name, --batch, environment, events to wait for, events in all
             ("batches of 200", "200", self.LARGE_LOG, 1, 300000),
             ("the controller's batches", "optimal", self.LARGE_LOG, 1, 300000),
             ("while a request waits", "100", self.STALLED_LOG, 400, 400),
         ]
-        for name, batch, env, lines, most in cases:
-            with self.subTest(name):
-                took = []
-                for _ in range(self.ATTEMPTS):
-                    with tempfile.TemporaryDirectory() as folder:
-                        seconds, terminal, written = self.interrupt_listing(
-                            batch, env, lines, os.path.join(folder, "events.csv"))
-                    took.append(seconds)
-                    print("Ctrl-C (%s): ended after %.1f ms, %d events written"
-                          % (name, seconds * 1000, written), file=sys.stderr)
-                    text = "".join(writes(terminal.raw))
-                    self.assertEqual(130, terminal.status, text)
-                    closing = re.search(r"orvlog: interrupted after (\d+) events?\r\r\n$", text)
-                    self.assertTrue(closing, text[-500:])
-                    self.assertEqual(written, int(closing.group(1)))
-                    if most == lines:
-                        self.assertEqual(most, written)
-                    else:
-                        self.assertLess(written, most)
-                    self.assertLess(seconds, self.BOUND)
-                    if seconds < self.PROMISE:
-                        break
-                self.assertLess(min(took), self.PROMISE, "seconds from Ctrl-C to the end: %s"
-                                % ", ".join("%.3f" % t for t in took))
+        for way, interrupt in ways:
+            for name, batch, env, lines, most in cases:
+                with self.subTest(way=way, case=name):
+                    took = []
+                    for _ in range(self.ATTEMPTS):
+                        with tempfile.TemporaryDirectory() as folder:
+                            listed = os.path.join(folder, "events.csv")
+                            seconds, terminal = interrupt(batch, env, lines, listed)
+                            written = lines_in(listed)
+                        took.append(seconds)
+                        print("Ctrl-C %s (%s): ended after %.1f ms, %d events written"
+                              % (way, name, seconds * 1000, written), file=sys.stderr)
+                        text = "".join(writes(terminal.raw))
+                        self.assertEqual(130, terminal.status, text[-500:])
+                        closing = re.search(r"orvlog: interrupted after (\d+) events?\r\r\n$",
+                                            text)
+                        self.assertTrue(closing, text[-500:])
+                        self.assertEqual(written, int(closing.group(1)))
+                        if most == lines:
+                            self.assertEqual(most, written)
+                        else:
+                            self.assertLess(written, most)
+                        self.assertLess(seconds, self.BOUND)
+                        if seconds < self.PROMISE:
+                            break
+                    self.assertLess(min(took), self.PROMISE, "seconds from Ctrl-C to the end: %s"
+                                    % ", ".join("%.3f" % t for t in took))
 
 
 if __name__ == "__main__":
