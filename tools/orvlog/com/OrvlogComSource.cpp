@@ -236,14 +236,20 @@ HRESULT ComEventSource::Clear(bool allLogs) {
 
 HRESULT ComEventSource::ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
                                   std::vector<LogEvent>* events) {
-    // The events of the batch before are overwritten rather than freed, so
-    // that their storage serves again.
-    std::size_t used = 0;
-    struct Trim {
-        std::vector<LogEvent>* events;
-        const std::size_t& used;
-        ~Trim() { events->resize(used); }
-    } trim{events, used};
+    EventBatch batch;
+    const HRESULT hr = ReadBatchInPlace(mode, params, &batch);
+    events->resize(batch.events.size());
+    for (std::size_t i = 0; i < batch.events.size(); ++i) {
+        CopyEventInto(batch.events[i], &(*events)[i]);
+    }
+    return hr;
+}
+
+HRESULT ComEventSource::ReadBatchInPlace(OrvEventLogRetrievalMode mode,
+                                         OrvRetrievalParams* params, EventBatch* batch) {
+    // The records of the batch before go first: the enumerator that holds
+    // them is let go of before the next one is made.
+    batch->Reset();
     OrvComPtr<ResultCallback> answer;
     OrvComPtr<IEnumEvents> none;  // an asynchronous call delivers no enumerator
     HRESULT hr = Ask(
@@ -253,42 +259,42 @@ HRESULT ComEventSource::ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalPar
     if (FAILED(hr)) return hr;
 
     // Writes the new mark, the count and the last-batch flag into params.
-    OrvComPtr<IEnumEvents> batch;
-    hr = log_->UnpackEnumEvents(answer->Data(), params, batch.put());
+    OrvComPtr<IEnumEvents> enumerator;
+    hr = log_->UnpackEnumEvents(answer->Data(), params, enumerator.put());
     if (FAILED(hr)) return Fail("UnpackEnumEvents", hr);
 
     // In the component's own process the batch's records are read where
-    // they stand: no copy of each string and argument block to make and
-    // free again, which is most of what a copy costs on the platform's
-    // heap. An enumerator in another process hands out copies only.
+    // they stand, as long as their enumerator lives: nothing of them is
+    // copied. An enumerator in another process hands out copies only.
     OrvComPtr<IOrvEnumInternal> inPlace;
-    if (SUCCEEDED(batch.As(IID_IOrvEnumInternal, &inPlace))) {
+    if (SUCCEEDED(enumerator.As(IID_IOrvEnumInternal, &inPlace))) {
         ULONG count = 0;
         OrvElogMsg* first = nullptr;
         hr = inPlace->GetElems(&count, &first);
         if (FAILED(hr)) return Fail("IOrvEnumInternal::GetElems", hr, L"");
-        for (ULONG i = 0; i < count; ++i, ++used) {
-            if (used < events->size()) {
-                CopyEventInto(first[i], &(*events)[used]);
-            } else {
-                events->push_back(CopyEvent(first[i]));
-            }
-        }
+        batch->Lend(OrvComPtr<IUnknown>(enumerator.get()), first, first ? count : 0);
         return S_OK;
     }
 
+    // The copies of the batch before are overwritten rather than freed, so
+    // that their storage serves again; on a failure the batch is what was
+    // read of it.
+    std::vector<LogEvent>& copies = batch->Copies();
+    std::size_t used = 0;
+    struct ViewWhatWasRead {
+        EventBatch* batch;
+        const std::size_t& used;
+        ~ViewWhatWasRead() { batch->ViewCopies(used); }
+    } view{batch, used};
     ReceivedRecords records(kRecordsPerFetch);
     while (true) {
-        hr = batch->RemNext(records.Capacity(), records.Buffer(), records.PutFetched());
+        hr = enumerator->RemNext(records.Capacity(), records.Buffer(), records.PutFetched());
         // The enumerator keeps no error text; the accessor's would describe
         // an older failure.
         if (FAILED(hr)) return Fail("IEnumEvents::RemNext", hr, L"");
         for (ULONG i = 0; i < records.Fetched(); ++i, ++used) {
-            if (used < events->size()) {
-                CopyEventInto(records[i], &(*events)[used]);
-            } else {
-                events->push_back(CopyEvent(records[i]));
-            }
+            if (used == copies.size()) copies.emplace_back();
+            CopyEventInto(records[i], &copies[used]);
         }
         if (hr == S_FALSE || records.Fetched() == 0) return S_OK;
     }

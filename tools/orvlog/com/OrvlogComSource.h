@@ -36,6 +36,8 @@ public:
     HRESULT Clear(bool allLogs) override;
     HRESULT ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
                       std::vector<LogEvent>* events) override;
+    HRESULT ReadBatchInPlace(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                             EventBatch* batch) override;
     HRESULT Subscribe(std::shared_ptr<Wakeup> wakeup, ULONG* cookie) override;
     HRESULT Unsubscribe(ULONG cookie) override;
     HRESULT Rebind() override;

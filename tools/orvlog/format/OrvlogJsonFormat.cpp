@@ -12,11 +12,11 @@ namespace orvlog {
 
 namespace {
 
-void AppendJsonString(std::string* out, const std::wstring& text) {
+void AppendJsonString(std::string* out, const wchar_t* text, std::size_t textLength) {
     static const char kHex[] = "0123456789abcdef";
     out->push_back('"');
     const std::size_t start = out->size();
-    AppendUtf8(out, text.data(), text.size());
+    AppendUtf8(out, text, textLength);
     // UTF-8 keeps every byte below 0x80 as it was, so the escapes can be
     // made on the bytes; most strings need none.
     std::size_t i = start;
@@ -51,7 +51,7 @@ void AppendJsonString(std::string* out, const std::wstring& text) {
 }
 
 // JSON has no infinities and no NaN; such an argument is null.
-void AppendArgument(std::string* out, const EventArgument& argument) {
+void AppendArgument(std::string* out, const ArgumentView& argument) {
     switch (argument.kind) {
         case ElogFloat:
             if (std::isfinite(argument.floatValue)) {
@@ -61,7 +61,7 @@ void AppendArgument(std::string* out, const EventArgument& argument) {
             }
             break;
         case ElogLong: AppendSigned(out, argument.longValue); break;
-        case ElogStr: AppendJsonString(out, argument.text); break;
+        case ElogStr: AppendJsonString(out, argument.text, argument.length); break;
         default: out->append("null"); break;
     }
 }
@@ -70,9 +70,9 @@ class JsonFormatter : public EventFormatter {
 public:
     void AppendHeader(std::string*) const override {}
 
-    void AppendEvent(const LogEvent& event, std::string* out) const override {
+    void AppendEvent(const EventView& event, std::string* out) const override {
         out->append("{\"time\":\"");
-        AppendIsoTimeUtc(out, UnitsOf(event.time));
+        times_.Append(out, UnitsOf(event.time));
         out->append("\",\"type\":\"").append(TypeName(event.type));
         out->append("\",\"sequence\":");
         AppendUnsigned(out, event.sequenceNumber);
@@ -81,9 +81,9 @@ public:
         out->append(",\"number\":");
         AppendUnsigned(out, event.number);
         out->append(",\"arguments\":[");
-        for (std::size_t i = 0; i < event.arguments.size(); ++i) {
+        for (std::size_t i = 0; i < event.ArgumentCount(); ++i) {
             if (i) out->push_back(',');
-            AppendArgument(out, event.arguments[i]);
+            AppendArgument(out, event.Argument(i));
         }
         out->append("]}\n");
     }
@@ -97,6 +97,9 @@ public:
         AppendUnsigned(out, gap.Highest());
         out->append("}}\n");
     }
+
+private:
+    mutable IsoTimeWriter times_{false};
 };
 
 }  // namespace

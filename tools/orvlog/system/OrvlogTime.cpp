@@ -47,8 +47,8 @@ long long DayOfDate(long long year, unsigned month, unsigned day) {
     return era * 146097 + static_cast<long long>(dayOfEra) - 719468;
 }
 
-// "YYYY-MM-DDTHH:MM:SS" of seconds since 1970, then the fraction of units.
-void AppendCivil(std::string* out, long long seconds, unsigned long fraction) {
+// "YYYY-MM-DDTHH:MM:SS" of seconds since 1970.
+void AppendCivilSecond(std::string* out, long long seconds) {
     long long days = seconds / kSecondsPerDay;
     long long secondOfDay = seconds % kSecondsPerDay;
     if (secondOfDay < 0) {
@@ -67,15 +67,19 @@ void AppendCivil(std::string* out, long long seconds, unsigned long fraction) {
     AppendZeroPadded(out, static_cast<unsigned long long>(secondOfDay / 60 % 60), 2);
     out->push_back(':');
     AppendZeroPadded(out, static_cast<unsigned long long>(secondOfDay % 60), 2);
-    if (fraction != 0) {
-        unsigned digits = 7;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --digits;
-        }
-        out->push_back('.');
-        AppendZeroPadded(out, fraction, digits);
+}
+
+// The fraction of a second in units, as decimals without trailing zeros;
+// nothing for a whole second.
+void AppendFraction(std::string* out, unsigned long fraction) {
+    if (fraction == 0) return;
+    unsigned digits = 7;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
     }
+    out->push_back('.');
+    AppendZeroPadded(out, fraction, digits);
 }
 
 bool LocalCalendar(std::time_t t, std::tm* local) {
@@ -156,9 +160,7 @@ TimeUnits CurrentUnits() {
 }
 
 void AppendIsoTimeUtc(std::string* out, TimeUnits time) {
-    AppendCivil(out, static_cast<long long>(time / kUnitsPerSecond) - kSecondsFrom1601To1970,
-                static_cast<unsigned long>(time % kUnitsPerSecond));
-    out->push_back('Z');
+    IsoTimeWriter(false).Append(out, time);
 }
 
 std::string IsoTimeUtc(const FILETIME& time) {
@@ -168,19 +170,34 @@ std::string IsoTimeUtc(const FILETIME& time) {
 }
 
 void AppendIsoTimeLocal(std::string* out, TimeUnits time) {
-    const long long seconds =
-        static_cast<long long>(time / kUnitsPerSecond) - kSecondsFrom1601To1970;
-    long long offset = 0;
-    if (!LocalOffset(seconds, &offset)) {
-        AppendIsoTimeUtc(out, time);
-        return;
+    IsoTimeWriter(true).Append(out, time);
+}
+
+void IsoTimeWriter::Append(std::string* out, TimeUnits time) {
+    const TimeUnits second = time / kUnitsPerSecond;
+    if (!known_ || second != second_) {
+        second_ = second;
+        known_ = true;
+        secondText_.clear();
+        zone_.clear();
+        const long long seconds = static_cast<long long>(second) - kSecondsFrom1601To1970;
+        long long offset = 0;
+        if (localTime_ && LocalOffset(seconds, &offset)) {
+            AppendCivilSecond(&secondText_, seconds + offset);
+            zone_.push_back(offset < 0 ? '-' : '+');
+            const long long minutes = (offset < 0 ? -offset : offset) / 60;
+            AppendZeroPadded(&zone_, static_cast<unsigned long long>(minutes / 60), 2);
+            zone_.push_back(':');
+            AppendZeroPadded(&zone_, static_cast<unsigned long long>(minutes % 60), 2);
+        } else {
+            // Where the C library cannot say (before 1970), UTC.
+            AppendCivilSecond(&secondText_, seconds);
+            zone_.push_back('Z');
+        }
     }
-    AppendCivil(out, seconds + offset, static_cast<unsigned long>(time % kUnitsPerSecond));
-    out->push_back(offset < 0 ? '-' : '+');
-    const long long minutes = (offset < 0 ? -offset : offset) / 60;
-    AppendZeroPadded(out, static_cast<unsigned long long>(minutes / 60), 2);
-    out->push_back(':');
-    AppendZeroPadded(out, static_cast<unsigned long long>(minutes % 60), 2);
+    out->append(secondText_);
+    AppendFraction(out, static_cast<unsigned long>(time % kUnitsPerSecond));
+    out->append(zone_);
 }
 
 namespace {

@@ -29,6 +29,22 @@ void AppendIsoTimeUtc(std::string* out, TimeUnits time);
 // (before 1970), UTC.
 void AppendIsoTimeLocal(std::string* out, TimeUnits time);
 
+// The same texts for a run of time stamps, most of them in the second of
+// the one before: the text of a second (and its offset from UTC) is made
+// once, not for each stamp.
+class IsoTimeWriter {
+public:
+    explicit IsoTimeWriter(bool localTime) : localTime_(localTime) {}
+    void Append(std::string* out, TimeUnits time);
+
+private:
+    bool localTime_;
+    bool known_ = false;
+    TimeUnits second_ = 0;
+    std::string secondText_;  // "2001-09-09T01:46:40"
+    std::string zone_;        // "Z" or "+02:00"
+};
+
 // Reads a --since or --until value: ISO 8601 in UTC ("2024-05-01T08:00:00Z",
 // "t" and "z" in lower case too, seconds with up to seven decimals as
 // orvlog prints them), with an offset ("...T08:00:00+02:00"), or in local
