@@ -7,6 +7,7 @@
 #include "tools/orvlog/system/OrvlogTime.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace orvlog {
 
@@ -66,6 +67,16 @@ void AppendArgument(std::string* out, const ArgumentView& argument) {
     }
 }
 
+// text at to; returns the end.
+char* Put(char* to, const char* text, std::size_t length) {
+    std::memcpy(to, text, length);
+    return to + length;
+}
+template <std::size_t N>
+char* Put(char* to, const char (&text)[N]) {
+    return Put(to, text, N - 1);
+}
+
 class JsonFormatter : public EventFormatter {
 public:
     void AppendHeader(std::string*) const override {}
@@ -73,14 +84,20 @@ public:
     void AppendEvent(const EventView& event, std::string* out) const override {
         out->append("{\"time\":\"");
         times_.Append(out, UnitsOf(event.time));
-        out->append("\",\"type\":\"").append(TypeName(event.type));
-        out->append("\",\"sequence\":");
-        AppendUnsigned(out, event.sequenceNumber);
-        out->append(",\"domain\":");
-        AppendUnsigned(out, event.domain);
-        out->append(",\"number\":");
-        AppendUnsigned(out, event.number);
-        out->append(",\"arguments\":[");
+        // The fields between the time and the arguments are written where
+        // they go and appended in one piece.
+        const char* const type = TypeName(event.type);
+        char fields[96 + 3 * kMostDigits];
+        char* at = Put(fields, "\",\"type\":\"");
+        at = Put(at, type, std::strlen(type));
+        at = Put(at, "\",\"sequence\":");
+        at = WriteUnsigned(at, event.sequenceNumber);
+        at = Put(at, ",\"domain\":");
+        at = WriteUnsigned(at, event.domain);
+        at = Put(at, ",\"number\":");
+        at = WriteUnsigned(at, event.number);
+        at = Put(at, ",\"arguments\":[");
+        out->append(fields, static_cast<std::size_t>(at - fields));
         for (std::size_t i = 0; i < event.ArgumentCount(); ++i) {
             if (i) out->push_back(',');
             AppendArgument(out, event.Argument(i));

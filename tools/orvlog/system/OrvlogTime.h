@@ -29,9 +29,9 @@ void AppendIsoTimeUtc(std::string* out, TimeUnits time);
 // (before 1970), UTC.
 void AppendIsoTimeLocal(std::string* out, TimeUnits time);
 
-// The same texts for a run of time stamps, most of them in the second of
-// the one before: the text of a second (and its offset from UTC) is made
-// once, not for each stamp.
+// The same texts for a run of time stamps, as a log hands them out: the
+// date is worked out once a day of the stamps, and the offset of local
+// time once a second, not for each stamp.
 class IsoTimeWriter {
 public:
     explicit IsoTimeWriter(bool localTime) : localTime_(localTime) {}
@@ -39,10 +39,13 @@ public:
 
 private:
     bool localTime_;
-    bool known_ = false;
-    TimeUnits second_ = 0;
-    std::string secondText_;  // "2001-09-09T01:46:40"
-    std::string zone_;        // "Z" or "+02:00"
+    bool zoneKnown_ = false;
+    long long zoneSecond_ = 0;  // seconds since 1970 that zone_ is for
+    long long offset_ = 0;      // of local time from UTC, in seconds
+    std::string zone_;          // "Z" or "+02:00"
+    bool dayKnown_ = false;
+    long long day_ = 0;         // days since 1970 of local or UTC time
+    std::string dayText_;       // "2001-09-09T"
 };
 
 // Reads a --since or --until value: ISO 8601 in UTC ("2024-05-01T08:00:00Z",
