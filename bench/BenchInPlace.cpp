@@ -80,6 +80,14 @@ int MeasureInPlace(const char* program, ULONG events, int rounds) {
     if (FAILED(hr)) return Fail(program, "CoCreateInstance of OrvEventLog", hr);
     hr = log->Init(url.get());
     if (FAILED(hr)) return Fail(program, "Init", hr);
+    // The simulator makes the log when it is first asked about it: that is
+    // done here, so that the first round does not carry it.
+    LONG stored = 0;
+    hr = log->GetNumberOfEvents(nullptr, &stored);
+    if (FAILED(hr)) return Fail(program, "GetNumberOfEvents", hr);
+    if (stored != static_cast<LONG>(events)) {
+        return Fail(program, "the log's size (ORVSIM_HISTORY)", E_UNEXPECTED);
+    }
     std::vector<double> times(static_cast<std::size_t>(rounds));
     unsigned long long looked = 0;
     for (double& seconds : times) {
