@@ -11,7 +11,7 @@ OrvComPtr<ResultCallback> ResultCallback::Create(Arrival arrival) {
 HRESULT STDMETHODCALLTYPE ResultCallback::OnResult(OrvOutParams* result) {
     if (!result) return E_POINTER;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        SlimCondition::Guard lock(arrived_);
         if (answered_ || abandoned_) return S_FALSE;
         if (arrival_ && SUCCEEDED(result->hr)) {
             // Under the lock, so that the waiter cannot give up while it
@@ -26,18 +26,18 @@ HRESULT STDMETHODCALLTYPE ResultCallback::OnResult(OrvOutParams* result) {
         }
         answered_ = true;
     }
-    arrived_.notify_all();
+    arrived_.WakeAll();
     return S_OK;
 }
 
 void ResultCallback::GiveUp() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    SlimCondition::Guard lock(arrived_);
     abandoned_ = true;
 }
 
 bool ResultCallback::Wait(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return arrived_.wait_for(lock, timeout, [this] { return answered_; });
+    SlimCondition::Guard lock(arrived_);
+    return arrived_.WaitFor(lock, timeout, [this] { return answered_; });
 }
 
 std::wstring ResultCallback::ReplyText() const {

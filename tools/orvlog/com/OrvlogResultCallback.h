@@ -6,11 +6,10 @@
 #include "OrvEventLog.h"
 #include "OrvHolders.h"
 #include "tools/orvlog/com/OrvlogComObject.h"
+#include "tools/orvlog/system/OrvlogSlimCondition.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
 
 namespace orvlog {
@@ -48,8 +47,9 @@ public:
 private:
     explicit ResultCallback(Arrival arrival) : arrival_(std::move(arrival)) {}
 
-    std::mutex mutex_;
-    std::condition_variable arrived_;
+    // Waited on once for each batch: under Wine a wait that goes to the
+    // Wine server would cost more than the batch.
+    SlimCondition arrived_;
     Arrival arrival_;
     bool answered_ = false;
     bool abandoned_ = false;
