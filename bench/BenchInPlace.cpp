@@ -16,6 +16,13 @@ const OLECHAR kUrl[] = L"/BENCH/EVENTLOGS/Main";
 
 using Clock = std::chrono::steady_clock;
 
+int Fail(const char* program, const char* what, HRESULT hr) {
+    std::printf("%s: %s failed: 0x%08lX\n", program, what, static_cast<unsigned long>(hr));
+    return 1;
+}
+
+}  // namespace
+
 // One read of the whole log, each batch read where it stands: every field
 // and argument is looked at (a string by its length and first character),
 // as a client that formats the records must. The events must follow each
@@ -65,29 +72,28 @@ HRESULT ReadInPlace(IOrvEventLog* log, ULONG events, double* seconds,
     return read == events ? S_OK : E_UNEXPECTED;
 }
 
-int Fail(const char* program, const char* what, HRESULT hr) {
-    std::printf("%s: %s failed: 0x%08lX\n", program, what, static_cast<unsigned long>(hr));
-    return 1;
-}
-
-}  // namespace
-
-int MeasureInPlace(const char* program, ULONG events, int rounds) {
+int OpenLog(const char* program, ULONG events, OrvComPtr<IOrvEventLog>* log) {
     OrvBstr url = OrvBstr::Copy(kUrl);
-    OrvComPtr<IOrvEventLog> log;
     HRESULT hr = CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IOrvEventLog, log.put_void());
+                                  IID_IOrvEventLog, log->put_void());
     if (FAILED(hr)) return Fail(program, "CoCreateInstance of OrvEventLog", hr);
-    hr = log->Init(url.get());
+    hr = (*log)->Init(url.get());
     if (FAILED(hr)) return Fail(program, "Init", hr);
     // The simulator makes the log when it is first asked about it: that is
-    // done here, so that the first round does not carry it.
+    // done here, so that no reading carries it.
     LONG stored = 0;
-    hr = log->GetNumberOfEvents(nullptr, &stored);
+    hr = (*log)->GetNumberOfEvents(nullptr, &stored);
     if (FAILED(hr)) return Fail(program, "GetNumberOfEvents", hr);
     if (stored != static_cast<LONG>(events)) {
         return Fail(program, "the log's size (ORVSIM_HISTORY)", E_UNEXPECTED);
     }
+    return 0;
+}
+
+int MeasureInPlace(const char* program, ULONG events, int rounds) {
+    OrvComPtr<IOrvEventLog> log;
+    if (OpenLog(program, events, &log) != 0) return 1;
+    HRESULT hr = S_OK;
     std::vector<double> times(static_cast<std::size_t>(rounds));
     unsigned long long looked = 0;
     for (double& seconds : times) {

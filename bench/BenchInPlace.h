@@ -9,7 +9,17 @@
 
 #include "OrvEventLog.h"
 
+#include "OrvHolders.h"
+
 namespace orvbench {
+
+// An accessor bound to the simulator's log, which it has had made; non-zero
+// after a failure, said on stdout with program in front.
+int OpenLog(const char* program, ULONG events, OrvComPtr<IOrvEventLog>* log);
+// One read of the whole log in place, its wall time in *seconds; *looked
+// sums what was looked at. Fails when the events do not follow each other.
+HRESULT ReadInPlace(IOrvEventLog* log, ULONG events, double* seconds,
+                    unsigned long long* looked);
 
 // Reads the log `rounds` times and prints each round and the line
 // "IN_PLACE events=<n> min_ms=<..> median_ms=<..> max_ms=<..>" that the
