@@ -9,6 +9,10 @@
 #                         (its figure on the line "IN_PLACE ... median_ms=")
 #   orv_pair_orvlog       the command that runs orvlog
 #   orv_pair_where        "under Wine" or "natively", for the report
+#   orv_pair_inprocess    the command of orv_bench_orvlog, the pairing in
+#                         one process, and orv_pair_file the file it lists to
+#   orv_pair_memory       the most MiB that the listing may add to the peak
+#                         memory of the process
 #
 # and exits with the status this leaves in $status (non-zero on a miss).
 
@@ -87,6 +91,30 @@ printf '  %-52s %s\n' "orvlog to /dev/null / component (processor)" "$(spread '(
 printf '  %-52s %s\n' "/dev/null less file, s (processor)" "$(spread 'pn - pf')"
 printf '  %-52s %s\n' "the listing's peak memory over the count's, MiB" "$(spread 'm')"
 
+# The same work in one process: the component's reading and orvlog's
+# listing of one log, round by round, each in its own wall time.
+# shellcheck disable=SC2086
+if ! $orv_pair_inprocess "$events" "$orv_pair_file" "$turns" > "$out/pair.txt"; then
+    cat "$out/pair.txt"
+    echo "$0: $orv_pair_inprocess failed" >&2
+    exit 1
+fi
+# pair NAME: "min median max" of a figure of the one-process pairing.
+pair() {
+    awk -v name="$1" '$1 == "ORVLOG_PAIR" && $2 == name {
+        for (i = 3; i <= 5; ++i) { split($i, kv, "="); v[i] = kv[2] }
+        print v[3], v[4], v[5] }' "$out/pair.txt"
+}
+pairMedian() { pair "$1" | cut -d' ' -f2; }
+echo "The same in one process ($turns rounds, min / median / max; wall time of each part):"
+grep '^  round' "$out/pair.txt"
+printf '  %-52s %s\n' "the component in place, us per event" "$(pair component_us_per_event)"
+printf '  %-52s %s\n' "orvlog to a file, us per event" "$(pair file_us_per_event)"
+printf '  %-52s %s\n' "orvlog to the null device, us per event" "$(pair null_us_per_event)"
+printf '  %-52s %s\n' "orvlog to a file / component, share of rate" "$(pair file_share)"
+printf '  %-52s %s\n' "orvlog to the null device / component" "$(pair null_share)"
+printf '  %-52s %s\n' "null device less file, share of the listing" "$(pair null_less_file_share)"
+
 status=0
 target() {
     # target TEXT VALUE LIMIT (at least | at most)
@@ -94,7 +122,10 @@ target() {
         verdict="NOT MET"; status=1; fi
     printf '  %-58s %7.3f  (%s %.3f)  %s\n' "$1" "$2" "$([ "$4" = 1 ] && echo "at least" || echo "at most")" "$3" "$verdict"
 }
+# The rates are judged in one process, where nothing but the work itself is
+# timed; the memory on the whole processes.
 echo "Targets"
-target "orvlog to a file, share of the component's rate (median)" "$(median '(pf > 0 ? c / pf : 0)')" 0.6 1
-target "orvlog to /dev/null, share of the component's rate (median)" "$(median '(pn > 0 ? c / pn : 0)')" 0.6 1
-target "/dev/null less file, share of the listing (median)" "$(median '(pf > 0 ? (pn - pf) / pf : 1)')" 0.05 0
+target "orvlog to a file, share of the component's rate (median)" "$(pairMedian file_share)" 0.6 1
+target "orvlog to the null device, share of the rate (median)" "$(pairMedian null_share)" 0.6 1
+target "null device less file, share of the listing (median)" "$(pairMedian null_less_file_share)" 0.05 0
+target "the listing's peak memory over the count's, MiB (median)" "$(median 'm')" "$orv_pair_memory" 0

@@ -11,11 +11,15 @@
 #     a file and to /dev/null, each a whole process.
 #
 # orvlog's listing is each turn's list less that turn's count, in wall and
-# in processor time (/usr/bin/time); the targets are judged on the latter.
+# in processor time (/usr/bin/time), reported. Then the same work in one process
+# (orv_bench_orvlog), where the rates are judged.
 #
 #   run-bench-orvlog.sh <native bin folder> [events] [turns]
 #
-# Targets: as under Wine. Exits non-zero when one is missed.
+# Targets: as under Wine, but the listing may add up to 8 MiB to the peak
+# memory: natively a wide character is 4 bytes, and each of the
+# simulator's worker threads has a heap of its own. Exits non-zero when one
+# is missed.
 set -eu
 
 if [ $# -lt 1 ]; then
@@ -26,9 +30,9 @@ bin=$1
 events=${2:-100000}
 turns=${3:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
-for file in "$bin/orvlog" "$bin/orv_bench_in_place"; do
+for file in "$bin/orvlog" "$bin/orv_bench_in_place" "$bin/orv_bench_orvlog"; do
     if [ ! -x "$file" ]; then
-        echo "$0: $file is missing (build the native-bench preset's orvlog and orv_bench_in_place first)" >&2
+        echo "$0: $file is missing (build the native-bench preset's orvlog, orv_bench_in_place and orv_bench_orvlog first)" >&2
         exit 1
     fi
 done
@@ -40,5 +44,8 @@ export ORVSIM_HISTORY=$events ORVSIM_CAPACITY=$events
 orv_pair_component="./orv_bench_in_place"
 orv_pair_orvlog="./orvlog"
 orv_pair_where="natively"
+orv_pair_inprocess="./orv_bench_orvlog"
+orv_pair_file="$out/pair.json"
+orv_pair_memory=8
 . "$root/bench/bench-orvlog-pairing.sh"
 exit $status
