@@ -257,9 +257,9 @@ HRESULT ComEventSource::ReadBatchInPlace(OrvEventLogRetrievalMode mode,
     // text, the whole batch, is not copied first. The unpacking updates its
     // own copy of params (the new mark, the count, the last-batch flag; an
     // empty batch leaves the mark as it was), which becomes params once the
-    // answer is in. Out of process the
-    // arrival would be a call back into the surrogate from inside its
-    // delivery; there the reply is copied and unpacked here.
+    // answer is in. Out of process the arrival would be a call back into
+    // the surrogate from inside its delivery; there the reply is copied and
+    // unpacked here.
     struct Unpacked {
         OrvRetrievalParams params = {};
         OrvComPtr<IEnumEvents> enumerator;
