@@ -51,9 +51,11 @@
 #   make bench-wine-orvlog orvlog.exe listing the simulator's log as JSON to
 #                        a file and to /dev/null under Wine, beside the
 #                        component reading the same log in place, turn by
-#                        turn; BENCH_ORVLOG_EVENTS (default 100000 1000000),
-#                        BENCH_TURNS_ORVLOG turns (default 5); fails when a
-#                        target is missed
+#                        turn, then the same in one process (the judged
+#                        rates); BENCH_ORVLOG_EVENTS (default 100000
+#                        1000000), BENCH_TURNS_ORVLOG turns (default 5);
+#                        fails when a target is missed
+#   make bench-orvlog    the same natively, over the native-bench preset
 #   make bench-wine-surrogate a 64-bit client reading BENCH_EVENTS events
 #                        through the DLL surrogate (win32's DLLs) beside
 #                        win64's DLLs in-process, in build/bench-surrogate
@@ -80,7 +82,7 @@ CMAKE     ?= cmake
 CTEST     ?= ctest
 
 .DEFAULT_GOAL := test
-.PHONY: test build deps clean demo sdk fuzz valgrind bench bench-wine bench-wine-sse2 bench-wine-orvlog \
+.PHONY: test build deps clean demo sdk fuzz valgrind bench bench-wine bench-wine-sse2 bench-wine-orvlog bench-orvlog \
         bench-wine-surrogate bench-wine-automation \
         $(addprefix test-,$(PRESETS)) $(addprefix build-,$(PRESETS))
 
@@ -224,10 +226,20 @@ BENCH_TURNS  ?= 2
 BENCH_ORVLOG_EVENTS ?= 100000 1000000
 bench-wine-orvlog: $(PRESET_PREREQ)
 	@$(CMAKE) --preset win32 >/dev/null
-	@$(CMAKE) --build --preset win32 --parallel $(JOBS) --target $(WINE_TARGETS) orvlog
+	@$(CMAKE) --build --preset win32 --parallel $(JOBS) --target $(WINE_TARGETS) orvlog \
+	    orv_bench_orvlog
 	@status=0; for events in $(BENCH_ORVLOG_EVENTS); do \
 	  sh bench/run-bench-wine-orvlog.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
 	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $$events $(or $(BENCH_TURNS_ORVLOG),5) || status=1; \
+	done; exit $$status
+
+bench-orvlog: $(PRESET_PREREQ)
+	@$(CMAKE) --preset native-bench >/dev/null
+	@$(CMAKE) --build --preset native-bench --parallel $(JOBS) --target orvlog \
+	    orv_bench_in_place orv_bench_orvlog
+	@status=0; for events in $(BENCH_ORVLOG_EVENTS); do \
+	  sh bench/run-bench-orvlog.sh "$(CURDIR)/$(BUILD_DIR)/native-bench/bin" \
+	    $$events $(or $(BENCH_TURNS_ORVLOG),5) || status=1; \
 	done; exit $$status
 
 bench-wine-sse2: $(PRESET_PREREQ)

@@ -17,6 +17,7 @@
 //
 //   orv_bench_wine [events]             (default 100000; both servers registered)
 //   orv_bench_wine --in-place [events]
+#include "bench/BenchInPlace.h"
 #include "bench/BenchPlatformHeapTimer.h"
 #include "bench/BenchReplies.h"
 #include "connection/OrvReplyRecord.h"
@@ -303,82 +304,6 @@ HRESULT ReportHeapShare(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
     return S_OK;
 }
 
-// One read of the whole log, each batch read where it stands: every field
-// and argument is looked at (a string by its length and first character),
-// as a client that formats the records must. The events must follow each
-// other without a gap.
-HRESULT ReadInPlace(IOrvEventLog* log, ULONG events, double* seconds,
-                    unsigned long long* looked) {
-    OrvRetrievalParams params = {};
-    ULONG read = 0;
-    ULONG next = 0;
-    *looked = 0;
-    const LARGE_INTEGER start = Now();
-    while (read < events) {
-        params.noOfElts = kBatch;
-        OrvComPtr<IEnumEvents> enumerator;
-        HRESULT hr = log->GetEnumEvents2(nullptr, EventLogRetrievalMode_FIFO, &params,
-                                         enumerator.put());
-        if (FAILED(hr)) return hr;
-        OrvComPtr<IOrvEnumInternal> inPlace;
-        hr = enumerator->QueryInterface(IID_IOrvEnumInternal, inPlace.put_void());
-        if (FAILED(hr)) return hr;
-        ULONG count = 0;
-        OrvElogMsg* records = nullptr;
-        hr = inPlace->GetElems(&count, &records);
-        if (FAILED(hr)) return hr;
-        if (count == 0 || count != static_cast<ULONG>(params.noOfElts)) return E_UNEXPECTED;
-        for (ULONG i = 0; i < count; ++i) {
-            const OrvElogMsg& r = records[i];
-            // The oldest event first, then every one after it.
-            if (read + i > 0 && r.sequenceNumber != next) return E_UNEXPECTED;
-            next = r.sequenceNumber + 1;
-            *looked += static_cast<ULONG>(r.type) + r.id + r.number + r.eventTime.dwLowDateTime +
-                       r.eventTime.dwHighDateTime;
-            for (ULONG a = 0; r.arguments && a < r.noArgs; ++a) {
-                const OrvElogArgument& argument = r.arguments[a];
-                if (argument.msgDef == ElogStr) {
-                    const UINT length = SysStringLen(argument.theArg.argStr);
-                    *looked += length + (length ? argument.theArg.argStr[0] : 0);
-                } else {
-                    *looked += static_cast<ULONG>(argument.theArg.argLong);
-                }
-            }
-        }
-        read += count;
-        if (params.bLast) break;
-    }
-    *seconds = Seconds(start, Now());
-    return read == events ? S_OK : E_UNEXPECTED;
-}
-
-// The figure of --in-place: kRounds reads of the simulator's own log.
-int MeasureInPlace(ULONG events) {
-    OrvBstr url = OrvBstr::Copy(kUrl);
-    OrvComPtr<IOrvEventLog> log;
-    HRESULT hr = CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IOrvEventLog, log.put_void());
-    if (FAILED(hr)) return Fail("CoCreateInstance of the registered OrvEventLog", hr);
-    hr = log->Init(url.get());
-    if (FAILED(hr)) return Fail("Init", hr);
-    std::vector<double> rounds(kRounds);
-    unsigned long long looked = 0;
-    for (double& seconds : rounds) {
-        hr = ReadInPlace(log.get(), events, &seconds, &looked);
-        if (FAILED(hr)) return Fail("reading the simulator's log in place", hr);
-    }
-    std::vector<double> sorted = rounds;
-    std::sort(sorted.begin(), sorted.end());
-    std::printf("In place under Wine: %lu events of the simulator's log, FIFO batches of %ld,\n"
-                "GetEnumEvents2 and GetElems, every field read (%llu)\n",
-                static_cast<unsigned long>(events), kBatch, looked);
-    for (double seconds : rounds) std::printf("  round %10.1f ms\n", seconds * 1e3);
-    std::printf("IN_PLACE events=%lu min_ms=%.3f median_ms=%.3f max_ms=%.3f\n",
-                static_cast<unsigned long>(events), sorted.front() * 1e3,
-                sorted[sorted.size() / 2] * 1e3, sorted.back() * 1e3);
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -390,7 +315,7 @@ int main(int argc, char** argv) {
     const ULONG events = argc > 1 ? static_cast<ULONG>(std::strtoul(argv[1], nullptr, 10)) : 100000;
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
     if (inPlace) {
-        const int status = MeasureInPlace(events);
+        const int status = orvbench::MeasureInPlace("orv_bench_wine", events, kRounds);
         CoUninitialize();
         return status;
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "OrvHolders.h"
+
 #include <cmath>
 #include <limits>
 
@@ -115,6 +117,44 @@ TEST(Format, AnArgumentOfNoKnownKind) {
     EXPECT_NE(std::string::npos,
               MakeFormatter(OutputFormat::Json)->Event(e).find("\"arguments\":[null,1]"));
     EXPECT_EQ("1970-01-01T00:00:00Z,warning,1,0,0,,1,,,\n", MakeFormatter(OutputFormat::Csv)->Event(e));
+}
+
+// A record that the component lends in place prints as the copy of it
+// would: each kind of argument, a null BSTR as the empty string.
+TEST(Format, ARecordInPlacePrintsAsItsCopy) {
+    OrvBstr text = OrvBstr::Copy(L"two \"words\"");
+    OrvElogArgument arguments[5] = {};
+    arguments[0].msgDef = ElogFloat;
+    arguments[0].theArg.argFloat = -2.5f;
+    arguments[1].msgDef = ElogLong;
+    arguments[1].theArg.argLong = -7;
+    arguments[2].msgDef = ElogStr;
+    arguments[2].theArg.argStr = text.get();
+    arguments[3].msgDef = ElogStr;
+    arguments[3].theArg.argStr = nullptr;
+    arguments[4].msgDef = ElogNoParamType;
+    OrvElogMsg record = {};
+    record.type = ElogError;
+    record.id = 4;
+    record.number = 10002;
+    record.eventTime = Stamp(1000000000);
+    record.sequenceNumber = 99;
+    record.noArgs = 5;
+    record.arguments = arguments;
+    LogEvent copy;
+    CopyEventInto(record, &copy);
+    EXPECT_EQ(L"", copy.arguments[3].text);
+    for (const OutputFormat format : {OutputFormat::Text, OutputFormat::Json, OutputFormat::Csv}) {
+        const auto f = MakeFormatter(format);
+        EXPECT_EQ(f->Event(copy), f->Event(record));
+    }
+    EXPECT_EQ("{\"time\":\"2001-09-09T01:46:40Z\",\"type\":\"error\",\"sequence\":99,"
+              "\"domain\":4,\"number\":10002,\"arguments\":[-2.5,-7,\"two \\\"words\\\"\",\"\",null]}\n",
+              MakeFormatter(OutputFormat::Json)->Event(record));
+    // Without arguments the count is not read.
+    record.arguments = nullptr;
+    EXPECT_EQ("2001-09-09T01:46:40Z,error,99,4,10002,,,,,\n",
+              MakeFormatter(OutputFormat::Csv)->Event(record));
 }
 
 TEST(Format, SixArgumentsKeepTheirColumns) {

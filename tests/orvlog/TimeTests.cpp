@@ -17,6 +17,30 @@ unsigned long long Stamp(unsigned long long seconds) {
     return (seconds + 11644473600ull) * 10000000ull;
 }
 
+// One writer for a run of stamps, as a formatter keeps it: each stamp gets
+// its own date, also across midnight, back to an earlier day, and after a
+// stamp in the same second with a fraction.
+TEST(Time, AWriterOfARunOfStampsGivesEachItsOwnText) {
+    static const struct {
+        unsigned long long units;
+        const char* text;
+    } run[] = {
+        {Stamp(946684799) + 5000000, "1999-12-31T23:59:59.5Z"},
+        {Stamp(946684799), "1999-12-31T23:59:59Z"},
+        {Stamp(946684800), "2000-01-01T00:00:00Z"},
+        {Stamp(946684800 + 86399), "2000-01-01T23:59:59Z"},
+        {Stamp(946684799), "1999-12-31T23:59:59Z"},
+        {Stamp(951825600) + 1, "2000-02-29T12:00:00.0000001Z"},
+        {0, "1601-01-01T00:00:00Z"},
+    };
+    orvlog::IsoTimeWriter writer(false);
+    for (const auto& stamp : run) {
+        std::string text = "x";
+        writer.Append(&text, stamp.units);
+        EXPECT_EQ(std::string("x") + stamp.text, text);
+    }
+}
+
 TEST(Time, IsoTextInUtc) {
     static const struct {
         unsigned long long units;

@@ -19,7 +19,7 @@ bool NumberSet::Contains(ULONG value) const {
     return false;
 }
 
-bool Selects(const Options& options, const LogEvent& event) {
+bool Selects(const Options& options, const EventView& event) {
     if (!options.types.Passes(event.type)) return false;
     if (options.since || options.until) {
         const TimeUnits stamp = UnitsOf(event.time);

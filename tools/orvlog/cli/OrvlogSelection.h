@@ -3,12 +3,12 @@
 #pragma once
 
 #include "tools/orvlog/cli/OrvlogOptions.h"
-#include "tools/orvlog/format/OrvlogEvent.h"
+#include "tools/orvlog/format/OrvlogEventView.h"
 
 namespace orvlog {
 
 // The client-side filters together: type, time, domain and number.
-bool Selects(const Options& options, const LogEvent& event);
+bool Selects(const Options& options, const EventView& event);
 // True when no filter is given: every event read is printed.
 bool SelectsEverything(const Options& options);
 

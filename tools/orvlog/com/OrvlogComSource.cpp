@@ -161,8 +161,9 @@ OrvInParams ComEventSource::SynchronousParams() const {
 
 HRESULT ComEventSource::Ask(const char* operation,
                             const std::function<HRESULT(OrvInParams*)>& request,
-                            OrvComPtr<ResultCallback>* answer) {
-    OrvComPtr<ResultCallback> callback = ResultCallback::Create();
+                            OrvComPtr<ResultCallback>* answer,
+                            ResultCallback::Arrival arrival) {
+    OrvComPtr<ResultCallback> callback = ResultCallback::Create(std::move(arrival));
     if (!callback) return Fail(operation, E_OUTOFMEMORY, L"out of memory");
 
     OrvInParams in = {};
@@ -186,6 +187,7 @@ HRESULT ComEventSource::Ask(const char* operation,
     bool answered = false;
     while (!answered && std::chrono::steady_clock::now() < deadline) {
         if (stop_ && stop_->StopRequested()) {
+            callback->GiveUp();
             return Fail(operation, E_ABORT, L"interrupted while waiting for the controller");
         }
         const auto left = deadline - std::chrono::steady_clock::now();
@@ -193,6 +195,7 @@ HRESULT ComEventSource::Ask(const char* operation,
             left < kStopPoll ? left : std::chrono::steady_clock::duration(kStopPoll)));
     }
     if (!answered) {
+        callback->GiveUp();
         return Fail(operation, HRESULT_FROM_WIN32(ERROR_TIMEOUT),
                     L"no answer from the controller within " + std::to_wstring(timeoutMs_) +
                         L" ms");
@@ -236,59 +239,88 @@ HRESULT ComEventSource::Clear(bool allLogs) {
 
 HRESULT ComEventSource::ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
                                   std::vector<LogEvent>* events) {
-    // The events of the batch before are overwritten rather than freed, so
-    // that their storage serves again.
-    std::size_t used = 0;
-    struct Trim {
-        std::vector<LogEvent>* events;
-        const std::size_t& used;
-        ~Trim() { events->resize(used); }
-    } trim{events, used};
+    EventBatch batch;
+    const HRESULT hr = ReadBatchInPlace(mode, params, &batch);
+    events->resize(batch.events.size());
+    for (std::size_t i = 0; i < batch.events.size(); ++i) {
+        CopyEventInto(batch.events[i], &(*events)[i]);
+    }
+    return hr;
+}
+
+HRESULT ComEventSource::ReadBatchInPlace(OrvEventLogRetrievalMode mode,
+                                         OrvRetrievalParams* params, EventBatch* batch) {
+    // The records of the batch before go first: the enumerator that holds
+    // them is let go of before the next one is made.
+    batch->Reset();
+    // In orvlog's process the reply is unpacked where it arrives: the reply
+    // text, the whole batch, is not copied first. The unpacking updates its
+    // own copy of params (the new mark, the count, the last-batch flag; an
+    // empty batch leaves the mark as it was), which becomes params once the
+    // answer is in. Out of process the arrival would be a call back into
+    // the surrogate from inside its delivery; there the reply is copied and
+    // unpacked here.
+    struct Unpacked {
+        OrvRetrievalParams params = {};
+        OrvComPtr<IEnumEvents> enumerator;
+    };
+    const auto unpacked = std::make_shared<Unpacked>();
+    unpacked->params = *params;
+    ResultCallback::Arrival arrival;
+    if (activation_ != Activation::OutOfProcess) {
+        arrival = [log = log_, unpacked](VARIANT* data) {
+            return log->UnpackEnumEvents(data, &unpacked->params, unpacked->enumerator.put());
+        };
+    }
     OrvComPtr<ResultCallback> answer;
     OrvComPtr<IEnumEvents> none;  // an asynchronous call delivers no enumerator
     HRESULT hr = Ask(
         "GetEnumEvents2",
         [&](OrvInParams* in) { return log_->GetEnumEvents2(in, mode, params, none.put()); },
-        &answer);
+        &answer, std::move(arrival));
     if (FAILED(hr)) return hr;
-
-    // Writes the new mark, the count and the last-batch flag into params.
-    OrvComPtr<IEnumEvents> batch;
-    hr = log_->UnpackEnumEvents(answer->Data(), params, batch.put());
+    if (activation_ == Activation::OutOfProcess) {
+        hr = log_->UnpackEnumEvents(answer->Data(), &unpacked->params,
+                                    unpacked->enumerator.put());
+    } else {
+        hr = answer->ArrivalResult();
+    }
     if (FAILED(hr)) return Fail("UnpackEnumEvents", hr);
+    *params = unpacked->params;
+    OrvComPtr<IEnumEvents> enumerator = std::move(unpacked->enumerator);
 
     // In the component's own process the batch's records are read where
-    // they stand: no copy of each string and argument block to make and
-    // free again, which is most of what a copy costs on the platform's
-    // heap. An enumerator in another process hands out copies only.
+    // they stand, as long as their enumerator lives: nothing of them is
+    // copied. An enumerator in another process hands out copies only.
     OrvComPtr<IOrvEnumInternal> inPlace;
-    if (SUCCEEDED(batch.As(IID_IOrvEnumInternal, &inPlace))) {
+    if (SUCCEEDED(enumerator.As(IID_IOrvEnumInternal, &inPlace))) {
         ULONG count = 0;
         OrvElogMsg* first = nullptr;
         hr = inPlace->GetElems(&count, &first);
         if (FAILED(hr)) return Fail("IOrvEnumInternal::GetElems", hr, L"");
-        for (ULONG i = 0; i < count; ++i, ++used) {
-            if (used < events->size()) {
-                CopyEventInto(first[i], &(*events)[used]);
-            } else {
-                events->push_back(CopyEvent(first[i]));
-            }
-        }
+        batch->Lend(OrvComPtr<IUnknown>(enumerator.get()), first, first ? count : 0);
         return S_OK;
     }
 
+    // The copies of the batch before are overwritten rather than freed, so
+    // that their storage serves again; on a failure the batch is what was
+    // read of it.
+    std::vector<LogEvent>& copies = batch->Copies();
+    std::size_t used = 0;
+    struct ViewWhatWasRead {
+        EventBatch* batch;
+        const std::size_t& used;
+        ~ViewWhatWasRead() { batch->ViewCopies(used); }
+    } view{batch, used};
     ReceivedRecords records(kRecordsPerFetch);
     while (true) {
-        hr = batch->RemNext(records.Capacity(), records.Buffer(), records.PutFetched());
+        hr = enumerator->RemNext(records.Capacity(), records.Buffer(), records.PutFetched());
         // The enumerator keeps no error text; the accessor's would describe
         // an older failure.
         if (FAILED(hr)) return Fail("IEnumEvents::RemNext", hr, L"");
         for (ULONG i = 0; i < records.Fetched(); ++i, ++used) {
-            if (used < events->size()) {
-                CopyEventInto(records[i], &(*events)[used]);
-            } else {
-                events->push_back(CopyEvent(records[i]));
-            }
+            if (used == copies.size()) copies.emplace_back();
+            CopyEventInto(records[i], &copies[used]);
         }
         if (hr == S_FALSE || records.Fetched() == 0) return S_OK;
     }

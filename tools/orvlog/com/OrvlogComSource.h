@@ -36,6 +36,8 @@ public:
     HRESULT Clear(bool allLogs) override;
     HRESULT ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
                       std::vector<LogEvent>* events) override;
+    HRESULT ReadBatchInPlace(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                             EventBatch* batch) override;
     HRESULT Subscribe(std::shared_ptr<Wakeup> wakeup, ULONG* cookie) override;
     HRESULT Unsubscribe(ULONG cookie) override;
     HRESULT Rebind() override;
@@ -54,9 +56,10 @@ private:
 
     // Sends one asynchronous request (request gets the in-params) and waits
     // for its answer; fails with the component's error text when the call
-    // fails, with the reply's text when the controller refuses.
+    // fails, with the reply's text when the controller refuses. arrival
+    // (may be empty) takes a successful answer where it arrives.
     HRESULT Ask(const char* operation, const std::function<HRESULT(OrvInParams*)>& request,
-                OrvComPtr<ResultCallback>* answer);
+                OrvComPtr<ResultCallback>* answer, ResultCallback::Arrival arrival = {});
     // Records a failure that the accessor detected: its error text says why.
     HRESULT Fail(const char* operation, HRESULT hr);
     HRESULT Fail(const char* operation, HRESULT hr, std::wstring text);

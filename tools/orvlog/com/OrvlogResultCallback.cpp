@@ -4,28 +4,40 @@
 
 namespace orvlog {
 
-OrvComPtr<ResultCallback> ResultCallback::Create() {
-    return OrvComPtr<ResultCallback>::Attach(new (std::nothrow) ResultCallback());
+OrvComPtr<ResultCallback> ResultCallback::Create(Arrival arrival) {
+    return OrvComPtr<ResultCallback>::Attach(new (std::nothrow) ResultCallback(std::move(arrival)));
 }
 
 HRESULT STDMETHODCALLTYPE ResultCallback::OnResult(OrvOutParams* result) {
     if (!result) return E_POINTER;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (answered_) return S_FALSE;
-        // The record is the caller's and is cleared when this returns: the
-        // reply text is copied out.
-        const HRESULT copied = VariantCopy(data_.get(), &result->data);
-        hr_ = FAILED(copied) ? copied : result->hr;
+        SlimCondition::Guard lock(arrived_);
+        if (answered_ || abandoned_) return S_FALSE;
+        if (arrival_ && SUCCEEDED(result->hr)) {
+            // Under the lock, so that the waiter cannot give up while it
+            // runs: it never runs beside the waiter's next request.
+            arrivalHr_ = arrival_(&result->data);
+            hr_ = result->hr;
+        } else {
+            // The record is the caller's and is cleared when this returns:
+            // the reply text is copied out.
+            const HRESULT copied = VariantCopy(data_.get(), &result->data);
+            hr_ = FAILED(copied) ? copied : result->hr;
+        }
         answered_ = true;
     }
-    arrived_.notify_all();
+    arrived_.WakeAll();
     return S_OK;
 }
 
+void ResultCallback::GiveUp() {
+    SlimCondition::Guard lock(arrived_);
+    abandoned_ = true;
+}
+
 bool ResultCallback::Wait(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return arrived_.wait_for(lock, timeout, [this] { return answered_; });
+    SlimCondition::Guard lock(arrived_);
+    return arrived_.WaitFor(lock, timeout, [this] { return answered_; });
 }
 
 std::wstring ResultCallback::ReplyText() const {

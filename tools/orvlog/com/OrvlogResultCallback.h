@@ -6,10 +6,10 @@
 #include "OrvEventLog.h"
 #include "OrvHolders.h"
 #include "tools/orvlog/com/OrvlogComObject.h"
+#include "tools/orvlog/system/OrvlogSlimCondition.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <functional>
 #include <string>
 
 namespace orvlog {
@@ -17,8 +17,15 @@ namespace orvlog {
 class ResultCallback final
     : public SingleInterfaceObject<IOrvEventCallback, &IID_IOrvEventCallback> {
 public:
+    // What is done with the data of a successful answer where it arrives,
+    // on the thread that delivers it, in place of keeping a copy: a batch
+    // is unpacked straight from the reply, whose text (the whole batch) is
+    // then never copied. It runs only while the request is waited for,
+    // never after the waiter has given up.
+    using Arrival = std::function<HRESULT(VARIANT* data)>;
+
     // Empty when it cannot be allocated.
-    static OrvComPtr<ResultCallback> Create();
+    static OrvComPtr<ResultCallback> Create(Arrival arrival = {});
 
     // Keeps the first answer; a request has only one.
     HRESULT STDMETHODCALLTYPE OnResult(OrvOutParams* result) override;
@@ -27,17 +34,27 @@ public:
     // Data() hold the answer and do not change any more.
     bool Wait(std::chrono::milliseconds timeout);
     HRESULT Result() const { return hr_; }
+    // What the arrival returned: S_OK when there is none or it did not run.
+    HRESULT ArrivalResult() const { return arrivalHr_; }
+    // The data of the answer; empty when an arrival took a successful one.
     VARIANT* Data() { return data_.get(); }
+    // The waiter stops waiting (interrupted, timed out): an answer that
+    // comes later is dropped unread.
+    void GiveUp();
     // The reply's text when it is one, else empty.
     std::wstring ReplyText() const;
 
 private:
-    ResultCallback() = default;
+    explicit ResultCallback(Arrival arrival) : arrival_(std::move(arrival)) {}
 
-    std::mutex mutex_;
-    std::condition_variable arrived_;
+    // Waited on once for each batch: under Wine a wait that goes to the
+    // Wine server would cost more than the batch.
+    SlimCondition arrived_;
+    Arrival arrival_;
     bool answered_ = false;
+    bool abandoned_ = false;
     HRESULT hr_ = E_PENDING;
+    HRESULT arrivalHr_ = S_OK;
     OrvVariant data_;
 };
 

@@ -27,14 +27,15 @@ bool ReadUpToNewest(EventSource& source, const Options& options, EventPrinter& p
     while (params.mark < *newest) {
         params.noOfElts = options.batch;
         const ULONG asked = params.mark;
-        std::vector<LogEvent> events;
-        if (FAILED(source.ReadBatch(EventLogRetrievalMode_FIFO, &params, &events))) {
+        EventBatch batch;
+        std::vector<EventView>& events = batch.events;
+        if (FAILED(source.ReadBatchInPlace(EventLogRetrievalMode_FIFO, &params, &batch))) {
             *cause = FailureText(source.LastFailure());
             return false;
         }
         // Wherever a controller that numbers out of order put them.
         events.erase(std::remove_if(events.begin(), events.end(),
-                                    [&](const LogEvent& e) { return e.sequenceNumber > *newest; }),
+                                    [&](const EventView& e) { return e.sequenceNumber > *newest; }),
                      events.end());
         if (printer.Print(events) == EventPrinter::Outcome::Failed) {
             *cause = file.Cause();

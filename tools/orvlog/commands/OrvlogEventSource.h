@@ -4,6 +4,7 @@
 // interleaving of reads and notifications.
 #pragma once
 
+#include "tools/orvlog/commands/OrvlogEventBatch.h"
 #include "tools/orvlog/commands/OrvlogFailure.h"
 #include "tools/orvlog/format/OrvlogEvent.h"
 #include "tools/orvlog/system/OrvlogWakeup.h"
@@ -27,6 +28,11 @@ public:
     // is replaced; on a failure it holds what was read of the batch).
     virtual HRESULT ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
                               std::vector<LogEvent>* events) = 0;
+    // The same batch as the commands read it: where the source can lend
+    // its records in place, nothing of them is copied. By default the
+    // batch's own copies, read through ReadBatch.
+    virtual HRESULT ReadBatchInPlace(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                                     EventBatch* batch);
     // New events of the controller's logs call wakeup->Notify() until
     // Unsubscribe; the subscription keeps wakeup alive as long as it can be
     // called.

@@ -159,8 +159,8 @@ private:
             if (TimeIsUp()) return ReadOutcome::Done;
             params_.noOfElts = options_.batch;
             const ULONG mark = params_.mark;
-            std::vector<LogEvent>& events = events_;
-            if (FAILED(source_.ReadBatch(EventLogRetrievalMode_FIFO, &params_, &events))) {
+            std::vector<EventView>& events = batch_.events;
+            if (FAILED(source_.ReadBatchInPlace(EventLogRetrievalMode_FIFO, &params_, &batch_))) {
                 // The next attempt starts after the last event printed.
                 params_ = OrvRetrievalParams{};
                 params_.mark = mark;
@@ -195,7 +195,7 @@ private:
     std::shared_ptr<Wakeup> wakeup_;
     std::optional<Wakeup::Clock::time_point> deadline_;
     std::optional<StateFile> state_;
-    std::vector<LogEvent> events_;  // the batch, its storage reused
+    EventBatch batch_;  // its storage reused
     std::optional<EventPrinter> printer_;
     OrvRetrievalParams params_ = {};
     ULONG cookie_ = 0;

@@ -89,7 +89,8 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
     unsigned long batches = 0;
     std::optional<ULONG> lastRead;  // newest first: the oldest event it got to
     bool reachedEnd = nothingToRead;
-    std::vector<LogEvent> events;  // reused from batch to batch
+    EventBatch batch;  // its storage reused from batch to batch
+    std::vector<EventView>& events = batch.events;
     while (!nothingToRead) {
         written = printer.Printed();
         if (wakeup.StopRequested()) {
@@ -98,7 +99,7 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
         }
         params.noOfElts = BatchSize(options, printer.Printed());
         const ULONG asked = params.mark;
-        if (FAILED(source.ReadBatch(options.mode, &params, &events))) {
+        if (FAILED(source.ReadBatchInPlace(options.mode, &params, &batch))) {
             progress.Wipe();
             return failed();
         }
@@ -109,7 +110,7 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
             // wherever a controller that numbers out of order put them.
             const auto beyond =
                 std::remove_if(events.begin(), events.end(),
-                               [&](const LogEvent& e) { return e.sequenceNumber > *end; });
+                               [&](const EventView& e) { return e.sequenceNumber > *end; });
             if (beyond != events.end()) {
                 events.erase(beyond, events.end());
                 reachedEnd = true;

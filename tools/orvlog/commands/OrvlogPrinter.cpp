@@ -63,10 +63,10 @@ void EventPrinter::Warn(const std::string& text) {
     console_.err.flush();
 }
 
-const std::vector<LogEvent>& EventPrinter::InReadingOrder(const std::vector<LogEvent>& events) {
+const std::vector<EventView>& EventPrinter::InReadingOrder(const std::vector<EventView>& events) {
     std::optional<ULONG> last = tracker_.Last();
     bool sound = true;
-    for (const LogEvent& event : events) {
+    for (const EventView& event : events) {
         if (last && !tracker_.Follows(*last, event.sequenceNumber)) {
             sound = false;
             break;
@@ -78,7 +78,7 @@ const std::vector<LogEvent>& EventPrinter::InReadingOrder(const std::vector<LogE
     const std::optional<ULONG> seen = tracker_.Last();
     const char* passed = tracker_.Follows(0, 1) ? ", at or before " : ", at or above ";
     reordered_.clear();
-    for (const LogEvent& event : events) {
+    for (const EventView& event : events) {
         if (seen && !tracker_.Follows(*seen, event.sequenceNumber)) {
             Warn("the controller sent sequence number " + std::to_string(event.sequenceNumber) +
                  passed + std::to_string(*seen) + " where reading stands; it is not printed");
@@ -86,7 +86,7 @@ const std::vector<LogEvent>& EventPrinter::InReadingOrder(const std::vector<LogE
         }
         reordered_.push_back(event);
     }
-    const auto earlier = [&](const LogEvent& a, const LogEvent& b) {
+    const auto earlier = [&](const EventView& a, const EventView& b) {
         return tracker_.Follows(a.sequenceNumber, b.sequenceNumber);
     };
     for (std::size_t i = 1; i < reordered_.size(); ++i) {
@@ -99,7 +99,7 @@ const std::vector<LogEvent>& EventPrinter::InReadingOrder(const std::vector<LogE
             break;
         }
     }
-    const auto same = [](const LogEvent& a, const LogEvent& b) {
+    const auto same = [](const EventView& a, const EventView& b) {
         return a.sequenceNumber == b.sequenceNumber;
     };
     for (auto twice = std::adjacent_find(reordered_.begin(), reordered_.end(), same);
@@ -107,7 +107,7 @@ const std::vector<LogEvent>& EventPrinter::InReadingOrder(const std::vector<LogE
         Warn("the controller sent sequence number " + std::to_string(twice->sequenceNumber) +
              " more than once; it is printed once");
         const auto end = std::find_if(twice, reordered_.end(),
-                                      [&](const LogEvent& e) { return !same(e, *twice); });
+                                      [&](const EventView& e) { return !same(e, *twice); });
         twice = reordered_.erase(twice + 1, end);
     }
     return reordered_;
@@ -121,10 +121,10 @@ EventPrinter::Outcome EventPrinter::ReportGap(const Gap& gap) {
     return Flush();
 }
 
-EventPrinter::Outcome EventPrinter::Print(const std::vector<LogEvent>& batch) {
+EventPrinter::Outcome EventPrinter::Print(const std::vector<EventView>& batch) {
     const bool everything = SelectsEverything(options_);
-    const std::vector<LogEvent>& events = InReadingOrder(batch);
-    for (const LogEvent& event : events) {
+    const std::vector<EventView>& events = InReadingOrder(batch);
+    for (const EventView& event : events) {
         if (LimitReached()) break;
         // Every event read counts for the gap check, also one that a filter
         // then drops: a filtered event is not a lost one.

@@ -36,7 +36,7 @@ public:
     void ExpectFirstAfter(ULONG number) { tracker_.ExpectFirstAfter(number); }
     // The header, written at once. False when the output failed.
     bool Begin();
-    Outcome Print(const std::vector<LogEvent>& events);
+    Outcome Print(const std::vector<EventView>& events);
     // Events that went missing where no event shows it (the oldest of a
     // newest-first walk): the gap line and the message.
     Outcome ReportGap(const Gap& gap);
@@ -55,7 +55,7 @@ private:
     // once, nothing at or before the last one seen. A controller that
     // numbers otherwise is named in a warning for each fault; the common,
     // sound batch is handed back as it is.
-    const std::vector<LogEvent>& InReadingOrder(const std::vector<LogEvent>& events);
+    const std::vector<EventView>& InReadingOrder(const std::vector<EventView>& events);
     void Warn(const std::string& text);
 
     const Options& options_;
@@ -66,7 +66,7 @@ private:
     Progress* progress_;
     const StateFile* state_;
     std::string buffer_;  // reused from batch to batch
-    std::vector<LogEvent> reordered_;  // a faulty batch, put right
+    std::vector<EventView> reordered_;  // a faulty batch, put right
     unsigned long long printed_ = 0;
     std::optional<ULONG> position_;
     std::optional<ULONG> pending_;  // the position once the buffer is out

@@ -21,13 +21,14 @@ HRESULT TailMark(const Options& options, EventSource& source, std::optional<ULON
         return S_OK;
     }
     OrvRetrievalParams params = {};  // mark 0: from the newest
-    std::vector<LogEvent> events;
+    EventBatch batch;
+    const std::vector<EventView>& events = batch.events;
     ULONG passed = 0;
     while (true) {
         params.noOfElts = options.batch;
-        const HRESULT hr = source.ReadBatch(EventLogRetrievalMode_LIFO, &params, &events);
+        const HRESULT hr = source.ReadBatchInPlace(EventLogRetrievalMode_LIFO, &params, &batch);
         if (FAILED(hr)) return hr;
-        for (const LogEvent& event : events) {
+        for (const EventView& event : events) {
             if (!Selects(options, event) || ++passed < tail) continue;
             *mark = event.sequenceNumber > 0 ? event.sequenceNumber - 1 : 0;
             return S_OK;
@@ -43,9 +44,10 @@ HRESULT EndOfLog(EventSource& source, OrvEventLogRetrievalMode mode, std::option
     OrvRetrievalParams params = {};
     params.mark = 0;  // FIFO: before the oldest; LIFO: from the newest
     params.noOfElts = 1;
-    std::vector<LogEvent> events;
-    const HRESULT hr = source.ReadBatch(mode, &params, &events);
+    EventBatch batch;
+    const HRESULT hr = source.ReadBatchInPlace(mode, &params, &batch);
     if (FAILED(hr)) return hr;
+    const std::vector<EventView>& events = batch.events;
     *end = events.empty() ? std::nullopt : std::optional<ULONG>(events.front().sequenceNumber);
     return hr;
 }

@@ -13,21 +13,21 @@ namespace {
 
 constexpr std::size_t kArgumentColumns = 5;
 
-void AppendQuotedField(std::string* out, const std::wstring& text) {
+void AppendQuotedField(std::string* out, const wchar_t* text, std::size_t length) {
     out->push_back('"');
     const std::size_t start = out->size();
-    AppendUtf8(out, text.data(), text.size());
+    AppendUtf8(out, text, length);
     for (std::size_t i = start; i < out->size(); ++i) {
         if ((*out)[i] == '"') out->insert(i++, 1, '"');
     }
     out->push_back('"');
 }
 
-void AppendArgumentField(std::string* out, const EventArgument& argument) {
+void AppendArgumentField(std::string* out, const ArgumentView& argument) {
     switch (argument.kind) {
         case ElogFloat: AppendFloat(out, argument.floatValue); break;
         case ElogLong: AppendSigned(out, argument.longValue); break;
-        case ElogStr: AppendQuotedField(out, argument.text); break;
+        case ElogStr: AppendQuotedField(out, argument.text, argument.length); break;
         default: break;
     }
 }
@@ -38,8 +38,8 @@ public:
         out->append("time,type,sequence,domain,number,arg1,arg2,arg3,arg4,arg5\n");
     }
 
-    void AppendEvent(const LogEvent& event, std::string* out) const override {
-        AppendIsoTimeUtc(out, UnitsOf(event.time));
+    void AppendEvent(const EventView& event, std::string* out) const override {
+        times_.Append(out, UnitsOf(event.time));
         out->push_back(',');
         out->append(TypeName(event.type));
         out->push_back(',');
@@ -48,16 +48,19 @@ public:
         AppendUnsigned(out, event.domain);
         out->push_back(',');
         AppendUnsigned(out, event.number);
-        const std::size_t columns =
-            event.arguments.size() > kArgumentColumns ? event.arguments.size() : kArgumentColumns;
+        const std::size_t count = event.ArgumentCount();
+        const std::size_t columns = count > kArgumentColumns ? count : kArgumentColumns;
         for (std::size_t i = 0; i < columns; ++i) {
             out->push_back(',');
-            if (i < event.arguments.size()) AppendArgumentField(out, event.arguments[i]);
+            if (i < count) AppendArgumentField(out, event.Argument(i));
         }
         out->push_back('\n');
     }
 
     void AppendGap(const Gap&, std::string*) const override {}
+
+private:
+    mutable IsoTimeWriter times_{false};
 };
 
 }  // namespace

@@ -1,40 +1,22 @@
-#include "tools/orvlog/format/OrvlogEvent.h"
+#include "tools/orvlog/format/OrvlogEventView.h"
 
 namespace orvlog {
 
-void CopyEventInto(const OrvElogMsg& record, LogEvent* event) {
-    event->type = record.type;
-    event->domain = record.id;
-    event->number = record.number;
-    event->time = record.eventTime;
-    event->sequenceNumber = record.sequenceNumber;
-    const ULONG count = record.arguments ? record.noArgs : 0;
-    event->arguments.resize(count);
-    for (ULONG i = 0; i < count; ++i) {
-        const OrvElogArgument& from = record.arguments[i];
+void CopyEventInto(const EventView& view, LogEvent* event) {
+    event->type = view.type;
+    event->domain = view.domain;
+    event->number = view.number;
+    event->time = view.time;
+    event->sequenceNumber = view.sequenceNumber;
+    event->arguments.resize(view.ArgumentCount());
+    for (std::size_t i = 0; i < view.ArgumentCount(); ++i) {
+        const ArgumentView from = view.Argument(i);
         EventArgument& to = event->arguments[i];
-        to.kind = from.msgDef;
-        to.floatValue = 0.0f;
-        to.longValue = 0;
-        to.text.clear();
-        switch (from.msgDef) {
-            case ElogFloat: to.floatValue = from.theArg.argFloat; break;
-            case ElogLong: to.longValue = from.theArg.argLong; break;
-            case ElogStr:
-                // A null BSTR is the empty string.
-                if (from.theArg.argStr) {
-                    to.text.assign(from.theArg.argStr, SysStringLen(from.theArg.argStr));
-                }
-                break;
-            default: break;
-        }
+        to.kind = from.kind;
+        to.floatValue = from.floatValue;
+        to.longValue = from.longValue;
+        to.text.assign(from.text ? from.text : L"", from.length);
     }
-}
-
-LogEvent CopyEvent(const OrvElogMsg& record) {
-    LogEvent event;
-    CopyEventInto(record, &event);
-    return event;
 }
 
 }  // namespace orvlog

@@ -1,6 +1,6 @@
-// One event as orvlog keeps it: a plain value copied out of the OrvElogMsg
-// record that the enumerator handed out, so that formatting, filtering and
-// the tests need no task memory and no BSTRs.
+// One event as orvlog keeps it: a plain value that owns its strings, for a
+// batch that no enumerator lends in place (copies from another process, the
+// scripted logs of the tests), with no task memory and no BSTRs.
 #pragma once
 
 #include "OrvEventLog.h"
@@ -26,10 +26,5 @@ struct LogEvent {
     std::vector<EventArgument> arguments;
 };
 
-LogEvent CopyEvent(const OrvElogMsg& record);
-// The same into an event that held another one: its argument list and
-// strings are reused, so that a batch read into the events of the batch
-// before allocates nothing once they are large enough.
-void CopyEventInto(const OrvElogMsg& record, LogEvent* event);
 
 }  // namespace orvlog

@@ -23,7 +23,7 @@ std::string EventFormatter::Header() const {
     return text;
 }
 
-std::string EventFormatter::Event(const LogEvent& event) const {
+std::string EventFormatter::Event(const EventView& event) const {
     std::string text;
     AppendEvent(event, &text);
     return text;

@@ -4,7 +4,7 @@
 // is reused from batch to batch, with no string made per field.
 #pragma once
 
-#include "tools/orvlog/format/OrvlogEvent.h"
+#include "tools/orvlog/format/OrvlogEventView.h"
 #include "tools/orvlog/format/OrvlogSequence.h"
 
 #include <memory>
@@ -20,13 +20,13 @@ public:
     // The line before the first event: the column titles; nothing for json.
     virtual void AppendHeader(std::string* out) const = 0;
     // One event, newline included.
-    virtual void AppendEvent(const LogEvent& event, std::string* out) const = 0;
+    virtual void AppendEvent(const EventView& event, std::string* out) const = 0;
     // A line that marks lost events among the events; nothing where the
     // format has no place for it (the message on standard error says it).
     virtual void AppendGap(const Gap& gap, std::string* out) const = 0;
 
     std::string Header() const;
-    std::string Event(const LogEvent& event) const;
+    std::string Event(const EventView& event) const;
     std::string GapLine(const Gap& gap) const;
 };
 

@@ -7,16 +7,17 @@
 #include "tools/orvlog/system/OrvlogTime.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace orvlog {
 
 namespace {
 
-void AppendJsonString(std::string* out, const std::wstring& text) {
+void AppendJsonString(std::string* out, const wchar_t* text, std::size_t textLength) {
     static const char kHex[] = "0123456789abcdef";
     out->push_back('"');
     const std::size_t start = out->size();
-    AppendUtf8(out, text.data(), text.size());
+    AppendUtf8(out, text, textLength);
     // UTF-8 keeps every byte below 0x80 as it was, so the escapes can be
     // made on the bytes; most strings need none.
     std::size_t i = start;
@@ -51,7 +52,7 @@ void AppendJsonString(std::string* out, const std::wstring& text) {
 }
 
 // JSON has no infinities and no NaN; such an argument is null.
-void AppendArgument(std::string* out, const EventArgument& argument) {
+void AppendArgument(std::string* out, const ArgumentView& argument) {
     switch (argument.kind) {
         case ElogFloat:
             if (std::isfinite(argument.floatValue)) {
@@ -61,29 +62,45 @@ void AppendArgument(std::string* out, const EventArgument& argument) {
             }
             break;
         case ElogLong: AppendSigned(out, argument.longValue); break;
-        case ElogStr: AppendJsonString(out, argument.text); break;
+        case ElogStr: AppendJsonString(out, argument.text, argument.length); break;
         default: out->append("null"); break;
     }
+}
+
+// text at to; returns the end.
+char* Put(char* to, const char* text, std::size_t length) {
+    std::memcpy(to, text, length);
+    return to + length;
+}
+template <std::size_t N>
+char* Put(char* to, const char (&text)[N]) {
+    return Put(to, text, N - 1);
 }
 
 class JsonFormatter : public EventFormatter {
 public:
     void AppendHeader(std::string*) const override {}
 
-    void AppendEvent(const LogEvent& event, std::string* out) const override {
+    void AppendEvent(const EventView& event, std::string* out) const override {
         out->append("{\"time\":\"");
-        AppendIsoTimeUtc(out, UnitsOf(event.time));
-        out->append("\",\"type\":\"").append(TypeName(event.type));
-        out->append("\",\"sequence\":");
-        AppendUnsigned(out, event.sequenceNumber);
-        out->append(",\"domain\":");
-        AppendUnsigned(out, event.domain);
-        out->append(",\"number\":");
-        AppendUnsigned(out, event.number);
-        out->append(",\"arguments\":[");
-        for (std::size_t i = 0; i < event.arguments.size(); ++i) {
+        times_.Append(out, UnitsOf(event.time));
+        // The fields between the time and the arguments are written where
+        // they go and appended in one piece.
+        const char* const type = TypeName(event.type);
+        char fields[96 + 3 * kMostDigits];
+        char* at = Put(fields, "\",\"type\":\"");
+        at = Put(at, type, std::strlen(type));
+        at = Put(at, "\",\"sequence\":");
+        at = WriteUnsigned(at, event.sequenceNumber);
+        at = Put(at, ",\"domain\":");
+        at = WriteUnsigned(at, event.domain);
+        at = Put(at, ",\"number\":");
+        at = WriteUnsigned(at, event.number);
+        at = Put(at, ",\"arguments\":[");
+        out->append(fields, static_cast<std::size_t>(at - fields));
+        for (std::size_t i = 0; i < event.ArgumentCount(); ++i) {
             if (i) out->push_back(',');
-            AppendArgument(out, event.arguments[i]);
+            AppendArgument(out, event.Argument(i));
         }
         out->append("]}\n");
     }
@@ -97,6 +114,9 @@ public:
         AppendUnsigned(out, gap.Highest());
         out->append("}}\n");
     }
+
+private:
+    mutable IsoTimeWriter times_{false};
 };
 
 }  // namespace

@@ -26,10 +26,10 @@ void AppendLeft(std::string* out, const char* text, std::size_t width) {
 }
 
 // Control characters would break the row; they are shown as '?'.
-void AppendStringArgument(std::string* out, const std::wstring& text) {
+void AppendStringArgument(std::string* out, const wchar_t* text, std::size_t length) {
     out->push_back('"');
     const std::size_t start = out->size();
-    AppendUtf8(out, text.data(), text.size());
+    AppendUtf8(out, text, length);
     for (std::size_t i = start; i < out->size(); ++i) {
         const unsigned char c = static_cast<unsigned char>((*out)[i]);
         if (c < 0x20 || c == 0x7F) (*out)[i] = '?';
@@ -37,18 +37,18 @@ void AppendStringArgument(std::string* out, const std::wstring& text) {
     out->push_back('"');
 }
 
-void AppendArgument(std::string* out, const EventArgument& argument) {
+void AppendArgument(std::string* out, const ArgumentView& argument) {
     switch (argument.kind) {
         case ElogFloat: AppendFloat(out, argument.floatValue); break;
         case ElogLong: AppendSigned(out, argument.longValue); break;
-        case ElogStr: AppendStringArgument(out, argument.text); break;
+        case ElogStr: AppendStringArgument(out, argument.text, argument.length); break;
         default: out->push_back('?'); break;
     }
 }
 
 class TextFormatter : public EventFormatter {
 public:
-    explicit TextFormatter(bool localTime) : localTime_(localTime) {}
+    explicit TextFormatter(bool localTime) : localTime_(localTime), times_(localTime) {}
 
     void AppendHeader(std::string* out) const override {
         // A local time carries its offset: "+02:00" more.
@@ -62,13 +62,9 @@ public:
         out->append("ARGUMENTS\n");
     }
 
-    void AppendEvent(const LogEvent& event, std::string* out) const override {
+    void AppendEvent(const EventView& event, std::string* out) const override {
         const std::size_t start = out->size();
-        if (localTime_) {
-            AppendIsoTimeLocal(out, UnitsOf(event.time));
-        } else {
-            AppendIsoTimeUtc(out, UnitsOf(event.time));
-        }
+        times_.Append(out, UnitsOf(event.time));
         const std::size_t timeWidth = localTime_ ? kTimeWidth + 5 : kTimeWidth;
         if (out->size() - start < timeWidth) out->append(timeWidth - (out->size() - start), ' ');
         out->append(kSeparator);
@@ -79,9 +75,9 @@ public:
         AppendUnsignedRight(out, event.domain, kDomainWidth);
         out->append(kSeparator);
         AppendUnsignedRight(out, event.number, kNumberWidth);
-        for (std::size_t i = 0; i < event.arguments.size(); ++i) {
+        for (std::size_t i = 0; i < event.ArgumentCount(); ++i) {
             out->append(i == 0 ? kSeparator : ", ");
-            AppendArgument(out, event.arguments[i]);
+            AppendArgument(out, event.Argument(i));
         }
         out->push_back('\n');
     }
@@ -90,6 +86,7 @@ public:
 
 private:
     bool localTime_;
+    mutable IsoTimeWriter times_;  // the formats are const; this is a cache
 };
 
 }  // namespace

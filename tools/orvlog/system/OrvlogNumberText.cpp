@@ -31,9 +31,18 @@ char* DigitsBefore(char* end, unsigned long long value) {
     return end;
 }
 
-constexpr std::size_t kMaxDigits = 20;  // 18446744073709551615
+constexpr std::size_t kMaxDigits = kMostDigits;
 
 }  // namespace
+
+char* WriteUnsigned(char* to, unsigned long long value) {
+    char digits[kMaxDigits];
+    char* const end = digits + kMaxDigits;
+    const char* start = DigitsBefore(end, value);
+    const std::size_t length = static_cast<std::size_t>(end - start);
+    std::memcpy(to, start, length);
+    return to + length;
+}
 
 void AppendUnsigned(std::string* out, unsigned long long value) {
     char digits[kMaxDigits];

@@ -7,6 +7,9 @@
 namespace orvlog {
 
 void AppendUnsigned(std::string* out, unsigned long long value);
+// The same written at to, which has room for kMostDigits; returns the end.
+constexpr std::size_t kMostDigits = 20;  // 18446744073709551615
+char* WriteUnsigned(char* to, unsigned long long value);
 void AppendSigned(std::string* out, long long value);
 // value right-aligned in a field of at least width characters.
 void AppendUnsignedRight(std::string* out, unsigned long long value, std::size_t width);

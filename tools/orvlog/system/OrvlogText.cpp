@@ -6,8 +6,17 @@
 namespace orvlog {
 
 void AppendUtf8(std::string* out, const wchar_t* text, std::size_t length) {
-    out->reserve(out->size() + length);
-    for (std::size_t i = 0; i < length; ++i) {
+    // Most arguments are plain ASCII: that part is written in one go, into
+    // room made once, rather than a character at a time.
+    std::size_t ascii = 0;
+    while (ascii < length && (static_cast<unsigned long>(text[ascii]) & 0xFFFFu) < 0x80) ++ascii;
+    const std::size_t at = out->size();
+    out->resize(at + ascii);
+    char* to = &(*out)[0] + at;
+    for (std::size_t i = 0; i < ascii; ++i) to[i] = static_cast<char>(text[i]);
+    if (ascii == length) return;
+    out->reserve(out->size() + (length - ascii) * 3);
+    for (std::size_t i = ascii; i < length; ++i) {
         unsigned long c = static_cast<unsigned long>(text[i]) & 0xFFFFu;
         if (c < 0x80) {
             out->push_back(static_cast<char>(c));

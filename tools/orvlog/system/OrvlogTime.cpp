@@ -47,35 +47,34 @@ long long DayOfDate(long long year, unsigned month, unsigned day) {
     return era * 146097 + static_cast<long long>(dayOfEra) - 719468;
 }
 
-// "YYYY-MM-DDTHH:MM:SS" of seconds since 1970, then the fraction of units.
-void AppendCivil(std::string* out, long long seconds, unsigned long fraction) {
-    long long days = seconds / kSecondsPerDay;
-    long long secondOfDay = seconds % kSecondsPerDay;
-    if (secondOfDay < 0) {
-        secondOfDay += kSecondsPerDay;
-        --days;
-    }
-    const CivilDate date = DateOfDay(days);
+// "YYYY-MM-DDT" of a day counted from 1970-01-01.
+void AppendCivilDay(std::string* out, long long day) {
+    const CivilDate date = DateOfDay(day);
     AppendZeroPadded(out, static_cast<unsigned long long>(date.year), 4);
     out->push_back('-');
     AppendZeroPadded(out, date.month, 2);
     out->push_back('-');
     AppendZeroPadded(out, date.day, 2);
     out->push_back('T');
-    AppendZeroPadded(out, static_cast<unsigned long long>(secondOfDay / 3600), 2);
-    out->push_back(':');
-    AppendZeroPadded(out, static_cast<unsigned long long>(secondOfDay / 60 % 60), 2);
-    out->push_back(':');
-    AppendZeroPadded(out, static_cast<unsigned long long>(secondOfDay % 60), 2);
-    if (fraction != 0) {
-        unsigned digits = 7;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --digits;
-        }
-        out->push_back('.');
-        AppendZeroPadded(out, fraction, digits);
+}
+
+// value (below 100) as two digits at to.
+void WriteTwoDigits(char* to, unsigned value) {
+    to[0] = static_cast<char>('0' + value / 10);
+    to[1] = static_cast<char>('0' + value % 10);
+}
+
+// The fraction of a second in units, as decimals without trailing zeros;
+// nothing for a whole second.
+void AppendFraction(std::string* out, unsigned long fraction) {
+    if (fraction == 0) return;
+    unsigned digits = 7;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
     }
+    out->push_back('.');
+    AppendZeroPadded(out, fraction, digits);
 }
 
 bool LocalCalendar(std::time_t t, std::tm* local) {
@@ -156,9 +155,7 @@ TimeUnits CurrentUnits() {
 }
 
 void AppendIsoTimeUtc(std::string* out, TimeUnits time) {
-    AppendCivil(out, static_cast<long long>(time / kUnitsPerSecond) - kSecondsFrom1601To1970,
-                static_cast<unsigned long>(time % kUnitsPerSecond));
-    out->push_back('Z');
+    IsoTimeWriter(false).Append(out, time);
 }
 
 std::string IsoTimeUtc(const FILETIME& time) {
@@ -168,19 +165,54 @@ std::string IsoTimeUtc(const FILETIME& time) {
 }
 
 void AppendIsoTimeLocal(std::string* out, TimeUnits time) {
+    IsoTimeWriter(true).Append(out, time);
+}
+
+void IsoTimeWriter::Append(std::string* out, TimeUnits time) {
     const long long seconds =
         static_cast<long long>(time / kUnitsPerSecond) - kSecondsFrom1601To1970;
-    long long offset = 0;
-    if (!LocalOffset(seconds, &offset)) {
-        AppendIsoTimeUtc(out, time);
-        return;
+    if (!zoneKnown_ || (localTime_ && seconds != zoneSecond_)) {
+        // The offset of local time is asked for once a second of the
+        // stamps; UTC has none to ask for.
+        zoneKnown_ = true;
+        zoneSecond_ = seconds;
+        zone_.clear();
+        offset_ = 0;
+        if (localTime_ && LocalOffset(seconds, &offset_)) {
+            zone_.push_back(offset_ < 0 ? '-' : '+');
+            const long long minutes = (offset_ < 0 ? -offset_ : offset_) / 60;
+            AppendZeroPadded(&zone_, static_cast<unsigned long long>(minutes / 60), 2);
+            zone_.push_back(':');
+            AppendZeroPadded(&zone_, static_cast<unsigned long long>(minutes % 60), 2);
+        } else {
+            // Where the C library cannot say (before 1970), UTC.
+            offset_ = 0;
+            zone_.push_back('Z');
+        }
     }
-    AppendCivil(out, seconds + offset, static_cast<unsigned long>(time % kUnitsPerSecond));
-    out->push_back(offset < 0 ? '-' : '+');
-    const long long minutes = (offset < 0 ? -offset : offset) / 60;
-    AppendZeroPadded(out, static_cast<unsigned long long>(minutes / 60), 2);
-    out->push_back(':');
-    AppendZeroPadded(out, static_cast<unsigned long long>(minutes % 60), 2);
+    const long long civil = seconds + offset_;
+    long long day = civil / kSecondsPerDay;
+    long long secondOfDay = civil % kSecondsPerDay;
+    if (secondOfDay < 0) {
+        secondOfDay += kSecondsPerDay;
+        --day;
+    }
+    // The stamps of a log come in order, most of a day's on that day: its
+    // date is worked out once.
+    if (!dayKnown_ || day != day_) {
+        dayKnown_ = true;
+        day_ = day;
+        dayText_.clear();
+        AppendCivilDay(&dayText_, day);
+    }
+    out->append(dayText_);
+    char clock[8] = {0, 0, ':', 0, 0, ':', 0, 0};
+    WriteTwoDigits(clock, static_cast<unsigned>(secondOfDay / 3600));
+    WriteTwoDigits(clock + 3, static_cast<unsigned>(secondOfDay / 60 % 60));
+    WriteTwoDigits(clock + 6, static_cast<unsigned>(secondOfDay % 60));
+    out->append(clock, sizeof clock);
+    AppendFraction(out, static_cast<unsigned long>(time % kUnitsPerSecond));
+    out->append(zone_);
 }
 
 namespace {

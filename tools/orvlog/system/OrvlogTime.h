@@ -29,6 +29,25 @@ void AppendIsoTimeUtc(std::string* out, TimeUnits time);
 // (before 1970), UTC.
 void AppendIsoTimeLocal(std::string* out, TimeUnits time);
 
+// The same texts for a run of time stamps, as a log hands them out: the
+// date is worked out once a day of the stamps, and the offset of local
+// time once a second, not for each stamp.
+class IsoTimeWriter {
+public:
+    explicit IsoTimeWriter(bool localTime) : localTime_(localTime) {}
+    void Append(std::string* out, TimeUnits time);
+
+private:
+    bool localTime_;
+    bool zoneKnown_ = false;
+    long long zoneSecond_ = 0;  // seconds since 1970 that zone_ is for
+    long long offset_ = 0;      // of local time from UTC, in seconds
+    std::string zone_;          // "Z" or "+02:00"
+    bool dayKnown_ = false;
+    long long day_ = 0;         // days since 1970 of local or UTC time
+    std::string dayText_;       // "2001-09-09T"
+};
+
 // Reads a --since or --until value: ISO 8601 in UTC ("2024-05-01T08:00:00Z",
 // "t" and "z" in lower case too, seconds with up to seven decimals as
 // orvlog prints them), with an offset ("...T08:00:00+02:00"), or in local
