@@ -463,14 +463,20 @@ inline bool TakeLiteral(const OLECHAR*& p, const OLECHAR* end, const OLECHAR (&l
 constexpr std::ptrdiff_t kMaxWellFormedDigits = 10;
 inline const OLECHAR* TakeDigits(const OLECHAR* p, orv::decimal_detail::WideNumber* number) {
     const OLECHAR* const first = p;
-    // Wraps beyond 19 digits, but more than kMaxWellFormedDigits are
-    // refused anyway.
-    unsigned long long magnitude = 0;
-    for (; orv::IsDecimalDigit(*p); ++p) {
-        magnitude = magnitude * 10u + static_cast<ULONG>(*p - L'0');
+    // Nine digits always fit 32 bits, whose arithmetic a 32-bit x86 does in
+    // one instruction where 64 bits take three; only a tenth needs the
+    // wider sum, and an eleventh is refused.
+    ULONG head = 0;
+    for (; p - first < 9 && orv::IsDecimalDigit(*p); ++p) {
+        head = head * 10u + static_cast<ULONG>(*p - L'0');
     }
-    const std::ptrdiff_t digits = p - first;
-    if (digits == 0 || digits > kMaxWellFormedDigits) return nullptr;
+    if (p == first) return nullptr;
+    unsigned long long magnitude = head;
+    if (orv::IsDecimalDigit(*p)) {
+        magnitude = magnitude * 10u + static_cast<ULONG>(*p - L'0');
+        if (orv::IsDecimalDigit(*++p)) return nullptr;
+    }
+    static_assert(kMaxWellFormedDigits == 10, "nine digits in 32 bits, then one more");
     const unsigned long long beyond = orv::decimal_detail::kBeyond32Bits;
     number->magnitude = magnitude > beyond ? beyond : magnitude;
     return p;
