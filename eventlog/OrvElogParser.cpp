@@ -21,6 +21,7 @@
 #include "eventlog/OrvWideText.h"
 #include "OrvHolders.h"
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 
@@ -574,8 +575,8 @@ HRESULT COrvEventLog::FindPlainValue(const OLECHAR* text, const OLECHAR* key, OL
 // null, with nothing written, for any other text, which then goes the
 // general way. end is the terminator of the whole text.
 const OLECHAR* COrvEventLog::ParseWellFormedRecord(OrvElogMsg* msg, const OLECHAR* text,
-                                                   const OLECHAR* end,
-                                                   OrvRecordStore::Size* need) {
+                                                   const OLECHAR* end, OrvRecordStore::Size* need,
+                                                   OrvValueLengths* lengthsKept) {
     const OLECHAR* p = text;
     if (!TakeLiteral(p, end, L"-Type \"")) return nullptr;
     // The three words of kTypeWords, told apart by their first letter and
@@ -654,6 +655,7 @@ const OLECHAR* COrvEventLog::ParseWellFormedRecord(OrvElogMsg* msg, const OLECHA
     for (ULONG i = 0; i < count; ++i) {
         if (kinds[2 * i] == L'S') need->AddString(lengths[i]);
     }
+    lengthsKept->Keep(lengths, count);
     OrvRecordBatch::MarkPending(msg, count, values[0]);
     return tab;
 }
@@ -664,13 +666,15 @@ const OLECHAR* COrvEventLog::ParseWellFormedRecord(OrvElogMsg* msg, const OLECHA
 // each value is followed by its closing quotation mark and, but for the
 // last, a space and the next one's opening mark.
 void COrvEventLog::StoreWellFormedArguments(OrvElogMsg* msg, const OLECHAR* values,
-                                            const OLECHAR* end, OrvRecordStore& store) {
+                                            const OLECHAR* end, OrvRecordStore& store,
+                                            OrvValueLengths& lengths) {
     const ULONG count = msg->noArgs;
     const OLECHAR* const kinds = values - 9 - 2 * count;
+    const std::uint8_t* const kept = lengths.Next(count);
     OrvElogArgument* const arguments = store.TakeArguments(count);
     const OLECHAR* value = values;
     for (ULONG i = 0; i < count; ++i) {
-        const OLECHAR* const quote = orv::FindQuotedValueEnd(value, end);
+        const OLECHAR* const quote = kept ? value + kept[i] : orv::FindQuotedValueEnd(value, end);
         // The closing quotation mark ends a number as the terminator of a
         // copy would.
         arguments[i] = MakeArgumentWith(
