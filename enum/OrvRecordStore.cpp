@@ -50,7 +50,6 @@ bool OrvRecordStore::Allocate(const Size& size) {
 
 OrvElogArgument* OrvRecordStore::TakeArguments(std::size_t count) {
     OrvElogArgument* arguments = nextArguments_;
-    std::memset(arguments, 0, count * sizeof(OrvElogArgument));
     nextArguments_ += count;
     return arguments;
 }

@@ -43,8 +43,9 @@ public:
     // (a fault that tests can inject).
     bool Allocate(const Size& size);
 
-    // The next count argument entries, zero-filled; the size allocated must
-    // leave room for them.
+    // The next count argument entries, as the block holds them: the caller
+    // writes every one of them. The size allocated must leave room for
+    // them.
     OrvElogArgument* TakeArguments(std::size_t count);
 
     // A string of the given characters, none of them NUL.
