@@ -3,12 +3,14 @@
 #include "bench/BenchFloors.h"
 #include "bench/BenchImmediateHelper.h"
 #include "bench/BenchInputs.h"
+#include "bench/BenchSummary.h"
 #include "enum/OrvElogArgumentKind.h"
 #include "tests/reference/OrvReferenceParser.h"
 #include "framework/CComObject.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -309,10 +311,19 @@ const char kBlockwiseName[] = "UnpackEnumEvents_blockwise";
 
 void RegisterBenchCases(int repetitions, double minSeconds) {
     const std::vector<BenchPair>& pairs = BenchPairs();
+    // The summary reads the least time of the repetitions: on a shared
+    // machine a repetition is only ever slowed, and here by far more than
+    // the differences measured (identical work, such as GetElems and its
+    // floor, came out nearly twice as slow in some repetitions of one run),
+    // so that a median of a handful can fall on either side.
+    auto least = [](const std::vector<double>& times) {
+        return *std::min_element(times.begin(), times.end());
+    };
     auto configure = [&](benchmark::internal::Benchmark* b, std::size_t n) {
         b->Arg(static_cast<std::int64_t>(n))
             ->Repetitions(repetitions)
             ->MinTime(minSeconds)
+            ->ComputeStatistics(kLeastStatistic, least)
             ->ReportAggregatesOnly(true)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();

@@ -8,6 +8,8 @@
 
 namespace orvbench {
 
+const char kLeastStatistic[] = "least";
+
 namespace {
 
 double Nanoseconds(double value, benchmark::TimeUnit unit) {
@@ -24,10 +26,10 @@ std::string Key(const std::string& name, std::size_t records) {
 }
 
 // Nanoseconds per record of a benchmark, or NaN when it did not run.
-double PerRecord(const std::map<std::string, double>& medians, const std::string& name,
+double PerRecord(const std::map<std::string, double>& least, const std::string& name,
                  std::size_t records, bool perRecord) {
-    const auto it = medians.find(Key(name, perRecord ? records : 1));
-    if (it == medians.end()) return std::nan("");
+    const auto it = least.find(Key(name, perRecord ? records : 1));
+    if (it == least.end()) return std::nan("");
     return it->second / static_cast<double>(perRecord ? records : 1);
 }
 
@@ -62,41 +64,41 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
         if (run.error_occurred || run.run_type != Run::RT_Aggregate ||
-            run.aggregate_name != "median") {
+            run.aggregate_name != kLeastStatistic) {
             continue;
         }
-        medians_[run.run_name.function_name + "/" + run.run_name.args] =
+        least_[run.run_name.function_name + "/" + run.run_name.args] =
             Nanoseconds(run.GetAdjustedRealTime(), run.time_unit);
     }
 }
 
-int PrintSummary(const std::map<std::string, double>& medians) {
-    std::printf("\nBenchmarks beside their floors (median of the repetitions, real time)\n");
+int PrintSummary(const std::map<std::string, double>& least) {
+    std::printf("\nBenchmarks beside their floors (least of the repetitions, real time)\n");
     std::printf("  %-20s %9s %14s %14s %8s\n", "benchmark", "records", "ns/record",
                 "floor ns/rec", "ratio");
     for (const BenchPair& pair : BenchPairs()) {
         const std::vector<std::size_t> sizes =
             pair.perRecord ? ReplySizes() : std::vector<std::size_t>{1};
         for (std::size_t n : sizes) {
-            const double t = PerRecord(medians, pair.name, n, pair.perRecord);
-            const double f = PerRecord(medians, pair.floorName, n, pair.perRecord);
+            const double t = PerRecord(least, pair.name, n, pair.perRecord);
+            const double f = PerRecord(least, pair.floorName, n, pair.perRecord);
             std::printf("  %-20s %9zu %14.1f %14.1f %8.2f%s\n", pair.name.c_str(), n, t, f, t / f,
                         pair.perRecord && n == kHeadlineRecords ? "   (headline)" : "");
         }
     }
     std::printf("\nFor comparison: the straightforward walk and parser, kept as the reference\n");
     for (std::size_t n : ReplySizes()) {
-        const double t = PerRecord(medians, kStraightforwardName, n, true);
-        const double f = PerRecord(medians, "UnpackEnumEvents_floor", n, true);
-        const double now = PerRecord(medians, "UnpackEnumEvents", n, true);
+        const double t = PerRecord(least, kStraightforwardName, n, true);
+        const double f = PerRecord(least, "UnpackEnumEvents_floor", n, true);
+        const double now = PerRecord(least, "UnpackEnumEvents", n, true);
         std::printf("  %-20s %9zu %14.1f %14.1f %8.2f   (%.1f times UnpackEnumEvents now)\n",
                     "straightforward", n, t, f, t / f, t / now);
     }
     std::printf("\nFor comparison: UnpackEnumEvents beside the unpacking floor with a block of its\n"
                 "own for every argument array and string (as the records were kept before)\n");
     for (std::size_t n : ReplySizes()) {
-        const double t = PerRecord(medians, "UnpackEnumEvents", n, true);
-        const double f = PerRecord(medians, kBlockwiseName, n, true);
+        const double t = PerRecord(least, "UnpackEnumEvents", n, true);
+        const double f = PerRecord(least, kBlockwiseName, n, true);
         std::printf("  %-20s %9zu %14.1f %14.1f %8.2f\n", "blockwise", n, t, f, t / f);
     }
     std::printf("\nFloors\n");
@@ -107,8 +109,8 @@ int PrintSummary(const std::map<std::string, double>& medians) {
                 "as UnpackEnumEvents_floor, with a block for every argument array and string");
 
     auto ratio = [&](const BenchPair& pair, std::size_t n) {
-        return PerRecord(medians, pair.name, n, pair.perRecord) /
-               PerRecord(medians, pair.floorName, n, pair.perRecord);
+        return PerRecord(least, pair.name, n, pair.perRecord) /
+               PerRecord(least, pair.floorName, n, pair.perRecord);
     };
     auto pairNamed = [&](const char* name) -> const BenchPair& {
         for (const BenchPair& pair : BenchPairs()) {
@@ -119,7 +121,7 @@ int PrintSummary(const std::map<std::string, double>& medians) {
     // Time per record at 100,000 records over time per record at 1,000.
     const char* const kFloorGrowth = "(the limit: its floor's growth)";
     auto growth = [&](const std::string& name) {
-        return PerRecord(medians, name, 100000, true) / PerRecord(medians, name, 1000, true);
+        return PerRecord(least, name, 100000, true) / PerRecord(least, name, 1000, true);
     };
     std::printf("\nTargets (ratios of this run)\n");
     int notMet = 0;
@@ -141,8 +143,8 @@ int PrintSummary(const std::map<std::string, double>& medians) {
     // one-block floor, which does no parsing at all, only the floor check
     // below applies.)
     auto blockwise = [&](std::size_t n) {
-        return PerRecord(medians, "UnpackEnumEvents", n, true) /
-               PerRecord(medians, kBlockwiseName, n, true);
+        return PerRecord(least, "UnpackEnumEvents", n, true) /
+               PerRecord(least, kBlockwiseName, n, true);
     };
     targets.push_back({"UnpackEnumEvents / blockwise floor, at 1,000 records", blockwise(1000),
                        1.3, ""});

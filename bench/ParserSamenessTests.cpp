@@ -279,7 +279,10 @@ TEST_F(ParserSameness, SimulatorFloatTextsConvertAlike) {
 }
 
 TEST_F(ParserSameness, SimulatorRepliesUnpackAlike) {
-    for (std::size_t n : {0u, 1u, 10u, 1000u}) {
+    // 2,000 records hold more argument values than the unpacking keeps the
+    // lengths of between its two passes, so the records beyond those have
+    // the ends of their values searched for again.
+    for (std::size_t n : {0u, 1u, 10u, 1000u, 2000u}) {
         ExpectSameUnpack(orvbench::BenchReply(n));
     }
 }

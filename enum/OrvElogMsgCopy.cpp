@@ -42,21 +42,18 @@ HRESULT _OrvCopyOrvElogMsg::copy(OrvElogMsg* to, const OrvElogMsg* from) {
         init(to);
         return E_OUTOFMEMORY;
     }
-    // Zero first: the value of an unknown kind stays zero, on every width of
-    // the union.
-    if (arguments) std::memset(arguments, 0, bytes);
-
     // Every scalar field as it is: sequence number, time, type, domain and
     // number.
     *to = *from;
-    to->noArgs = noArgs;
     to->arguments = arguments;
 
-    // The entries behind a string that cannot be made are still zero, so
-    // destroying the half-made copy frees exactly what it made.
+    // Each entry is written whole, from one that starts as zeros: the value
+    // of an unknown kind stays zero on every width of the union, and no
+    // call clears the block first. Only the entries made so far count, so
+    // destroying a half-made copy frees exactly what it made.
     for (ULONG i = 0; i < noArgs; ++i) {
         const OrvElogArgument& source = from->arguments[i];
-        OrvElogArgument& target = arguments[i];
+        OrvElogArgument target = {};
         const LONG kind = OrvArgumentKind(source);
         OrvSetArgumentKind(target, kind);
         switch (kind) {
@@ -72,6 +69,7 @@ HRESULT _OrvCopyOrvElogMsg::copy(OrvElogMsg* to, const OrvElogMsg* from) {
                 // it cannot tell from a real one, so the copy fails instead.
                 target.theArg.argStr = CopyUpToNul(source.theArg.argStr);
                 if (!target.theArg.argStr && source.theArg.argStr) {
+                    to->noArgs = i;
                     destroy(to);
                     init(to);
                     return E_OUTOFMEMORY;
@@ -80,7 +78,9 @@ HRESULT _OrvCopyOrvElogMsg::copy(OrvElogMsg* to, const OrvElogMsg* from) {
             default:
                 break;
         }
+        arguments[i] = target;
     }
+    to->noArgs = noArgs;
     return S_OK;
 }
 

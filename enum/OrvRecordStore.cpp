@@ -9,12 +9,9 @@
 
 namespace {
 
-using LengthPrefix = std::uint32_t;
+using LengthPrefix = OrvRecordStore::LengthPrefix;
 
-// Each string starts at a multiple of its prefix's size, so that the prefix
-// and the characters behind it are aligned.
-constexpr std::size_t kStringAlignment = sizeof(LengthPrefix);
-static_assert(sizeof(OrvElogArgument) % kStringAlignment == 0,
+static_assert(sizeof(OrvElogArgument) % OrvRecordStore::kStringAlignment == 0,
               "the strings behind the argument entries start aligned");
 
 constexpr std::size_t kMaxBytes = static_cast<std::size_t>(-1) / 2;
@@ -36,11 +33,6 @@ OrvRecordStore& OrvRecordStore::operator=(OrvRecordStore&& other) noexcept {
     return *this;
 }
 
-std::size_t OrvRecordStore::StringBytes(std::size_t chars) {
-    const std::size_t bytes = sizeof(LengthPrefix) + (chars + 1) * sizeof(OLECHAR);
-    return (bytes + kStringAlignment - 1) / kStringAlignment * kStringAlignment;
-}
-
 bool OrvRecordStore::Allocate(const Size& size) {
     Free();
     if (size.arguments > kMaxBytes / sizeof(OrvElogArgument)) return false;
@@ -58,7 +50,6 @@ bool OrvRecordStore::Allocate(const Size& size) {
 
 OrvElogArgument* OrvRecordStore::TakeArguments(std::size_t count) {
     OrvElogArgument* arguments = nextArguments_;
-    std::memset(arguments, 0, count * sizeof(OrvElogArgument));
     nextArguments_ += count;
     return arguments;
 }

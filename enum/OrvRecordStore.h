@@ -13,6 +13,7 @@
 #include "OrvEventLog.h"
 
 #include <cstddef>
+#include <cstdint>
 
 class OrvRecordStore {
 public:
@@ -42,8 +43,9 @@ public:
     // (a fault that tests can inject).
     bool Allocate(const Size& size);
 
-    // The next count argument entries, zero-filled; the size allocated must
-    // leave room for them.
+    // The next count argument entries, as the block holds them: the caller
+    // writes every one of them. The size allocated must leave room for
+    // them.
     OrvElogArgument* TakeArguments(std::size_t count);
 
     // A string of the given characters, none of them NUL.
@@ -57,7 +59,17 @@ public:
     bool Holding() const { return block_ != nullptr; }
     void Free();
 
-    static std::size_t StringBytes(std::size_t chars);
+    // The room of a string of chars characters. Inline, since the reply
+    // parsing adds up one for every string argument it reads.
+    static std::size_t StringBytes(std::size_t chars) {
+        const std::size_t bytes = sizeof(LengthPrefix) + (chars + 1) * sizeof(OLECHAR);
+        return (bytes + kStringAlignment - 1) / kStringAlignment * kStringAlignment;
+    }
+
+    using LengthPrefix = std::uint32_t;
+    // Each string starts at a multiple of its prefix's size, so that the
+    // prefix and the characters behind it are aligned.
+    static constexpr std::size_t kStringAlignment = sizeof(LengthPrefix);
 
 private:
     unsigned char* block_ = nullptr;

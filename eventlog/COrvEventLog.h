@@ -6,6 +6,7 @@
 #include "eventlog/COrvHelperBase.h"
 #include "eventlog/CSmartStruct.h"
 #include "eventlog/OrvBoundUrl.h"
+#include "eventlog/OrvValueLengths.h"
 #include "enum/OrvRecordStore.h"
 #include "framework/CComCoClass.h"
 #include "framework/CComObjectRoot.h"
@@ -110,14 +111,18 @@ private:
     // arguments left pending in the reply (OrvRecordBatch::MarkPending) and
     // their room added to *need; returns the tab that ends it, or null, with
     // nothing written, when the record has another form. end is the
-    // terminator of the reply.
+    // terminator of the reply. The lengths of its values are kept in
+    // *lengths, where they fit.
     static const OLECHAR* ParseWellFormedRecord(OrvElogMsg* pMsg, const OLECHAR* text,
-                                                const OLECHAR* end, OrvRecordStore::Size* need);
+                                                const OLECHAR* end, OrvRecordStore::Size* need,
+                                                OrvValueLengths* lengths);
     // Makes the pending arguments of such a record, from values (where
     // MarkPending put them) on, in the store: the arguments ParseElogMsg
-    // would give.
+    // would give. Called for the pending records in the order they were
+    // parsed, so that each takes its own kept lengths.
     static void StoreWellFormedArguments(OrvElogMsg* pMsg, const OLECHAR* values,
-                                         const OLECHAR* end, OrvRecordStore& store);
+                                         const OLECHAR* end, OrvRecordStore& store,
+                                         OrvValueLengths& lengths);
 
     OrvBoundUrl url;
     // Stored before bInitialized is published, so that a request that sees

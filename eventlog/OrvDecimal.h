@@ -8,6 +8,7 @@
 #include "eventlog/OrvWideText.h"
 
 #include <cfloat>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <type_traits>
@@ -174,7 +175,12 @@ inline bool ExactDecimalToDouble(unsigned long long digits, long long exponent, 
     // (whose results are doubles, so the rounding leaves them as they are)
     // without an integer division.
     if (digits <= kExactInDouble && exponent >= -kMaxPowerOfTen && exponent <= kMaxPowerOfTen) {
-        const double exact = static_cast<double>(digits);
+        // Nearly every value has fewer than ten digits: a 32-bit x86 turns
+        // those into a double in one instruction, a 64-bit integer only
+        // through the x87 unit or a library call. Both are exact.
+        const double exact = digits <= static_cast<unsigned long long>(INT32_MAX)
+                                 ? static_cast<double>(static_cast<std::int32_t>(digits))
+                                 : static_cast<double>(digits);
         *d = exponent < 0 ? exact / kPowersOfTen[-exponent] : exact * kPowersOfTen[exponent];
         return true;
     }
@@ -230,19 +236,30 @@ inline bool ReadPlainDecimal(const OLECHAR* p, double* d) {
         negative = *p == L'-';
         ++p;
     }
-    // Wraps beyond kMaxIntegerDigits digits, which are refused anyway.
+    // The first nine digits are summed in 32 bits, which never overflow
+    // there and cost a 32-bit x86 a third of a 64-bit step; any further
+    // digits go on in 64 bits. Wraps beyond kMaxIntegerDigits digits, which
+    // are refused anyway.
+    constexpr int kDigitsIn32Bits = 9;
+    std::uint32_t head = 0;
     unsigned long long integer = 0;
-    long long exponent = 0;
+    int exponent = 0;
     int count = 0;
-    for (; IsDecimalDigit(*p); ++p, ++count) {
-        integer = integer * 10u + static_cast<unsigned>(*p - L'0');
-    }
-    if (*p == L'.') {
-        for (++p; IsDecimalDigit(*p); ++p, ++count, --exponent) {
-            integer = integer * 10u + static_cast<unsigned>(*p - L'0');
+    auto take = [&](OLECHAR c) {
+        const auto digit = static_cast<std::uint32_t>(c - L'0');
+        if (count < kDigitsIn32Bits) {
+            head = head * 10u + digit;
+        } else {
+            integer = (count == kDigitsIn32Bits ? head : integer) * 10u + digit;
         }
+        ++count;
+    };
+    for (; IsDecimalDigit(*p); ++p) take(*p);
+    if (*p == L'.') {
+        for (++p; IsDecimalDigit(*p); ++p, --exponent) take(*p);
     }
     if (count == 0 || count > kMaxIntegerDigits || *p == L'e' || *p == L'E') return false;
+    if (count <= kDigitsIn32Bits) integer = head;
     if (!ExactDecimalToDouble(integer, exponent, d)) return false;
     if (negative) *d = -*d;
     return true;

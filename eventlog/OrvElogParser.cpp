@@ -21,6 +21,7 @@
 #include "eventlog/OrvWideText.h"
 #include "OrvHolders.h"
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 
@@ -463,14 +464,20 @@ inline bool TakeLiteral(const OLECHAR*& p, const OLECHAR* end, const OLECHAR (&l
 constexpr std::ptrdiff_t kMaxWellFormedDigits = 10;
 inline const OLECHAR* TakeDigits(const OLECHAR* p, orv::decimal_detail::WideNumber* number) {
     const OLECHAR* const first = p;
-    // Wraps beyond 19 digits, but more than kMaxWellFormedDigits are
-    // refused anyway.
-    unsigned long long magnitude = 0;
-    for (; orv::IsDecimalDigit(*p); ++p) {
-        magnitude = magnitude * 10u + static_cast<ULONG>(*p - L'0');
+    // Nine digits always fit 32 bits, whose arithmetic a 32-bit x86 does in
+    // one instruction where 64 bits take three; only a tenth needs the
+    // wider sum, and an eleventh is refused.
+    ULONG head = 0;
+    for (; p - first < 9 && orv::IsDecimalDigit(*p); ++p) {
+        head = head * 10u + static_cast<ULONG>(*p - L'0');
     }
-    const std::ptrdiff_t digits = p - first;
-    if (digits == 0 || digits > kMaxWellFormedDigits) return nullptr;
+    if (p == first) return nullptr;
+    unsigned long long magnitude = head;
+    if (orv::IsDecimalDigit(*p)) {
+        magnitude = magnitude * 10u + static_cast<ULONG>(*p - L'0');
+        if (orv::IsDecimalDigit(*++p)) return nullptr;
+    }
+    static_assert(kMaxWellFormedDigits == 10, "nine digits in 32 bits, then one more");
     const unsigned long long beyond = orv::decimal_detail::kBeyond32Bits;
     number->magnitude = magnitude > beyond ? beyond : magnitude;
     return p;
@@ -568,8 +575,8 @@ HRESULT COrvEventLog::FindPlainValue(const OLECHAR* text, const OLECHAR* key, OL
 // null, with nothing written, for any other text, which then goes the
 // general way. end is the terminator of the whole text.
 const OLECHAR* COrvEventLog::ParseWellFormedRecord(OrvElogMsg* msg, const OLECHAR* text,
-                                                   const OLECHAR* end,
-                                                   OrvRecordStore::Size* need) {
+                                                   const OLECHAR* end, OrvRecordStore::Size* need,
+                                                   OrvValueLengths* lengthsKept) {
     const OLECHAR* p = text;
     if (!TakeLiteral(p, end, L"-Type \"")) return nullptr;
     // The three words of kTypeWords, told apart by their first letter and
@@ -648,6 +655,7 @@ const OLECHAR* COrvEventLog::ParseWellFormedRecord(OrvElogMsg* msg, const OLECHA
     for (ULONG i = 0; i < count; ++i) {
         if (kinds[2 * i] == L'S') need->AddString(lengths[i]);
     }
+    lengthsKept->Keep(lengths, count);
     OrvRecordBatch::MarkPending(msg, count, values[0]);
     return tab;
 }
@@ -658,13 +666,15 @@ const OLECHAR* COrvEventLog::ParseWellFormedRecord(OrvElogMsg* msg, const OLECHA
 // each value is followed by its closing quotation mark and, but for the
 // last, a space and the next one's opening mark.
 void COrvEventLog::StoreWellFormedArguments(OrvElogMsg* msg, const OLECHAR* values,
-                                            const OLECHAR* end, OrvRecordStore& store) {
+                                            const OLECHAR* end, OrvRecordStore& store,
+                                            OrvValueLengths& lengths) {
     const ULONG count = msg->noArgs;
     const OLECHAR* const kinds = values - 9 - 2 * count;
+    const std::uint8_t* const kept = lengths.Next(count);
     OrvElogArgument* const arguments = store.TakeArguments(count);
     const OLECHAR* value = values;
     for (ULONG i = 0; i < count; ++i) {
-        const OLECHAR* const quote = orv::FindQuotedValueEnd(value, end);
+        const OLECHAR* const quote = kept ? value + kept[i] : orv::FindQuotedValueEnd(value, end);
         // The closing quotation mark ends a number as the terminator of a
         // copy would.
         arguments[i] = MakeArgumentWith(

@@ -388,11 +388,12 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
     bool lostArguments = false;
     // The room the records' arguments and strings take in the store.
     OrvRecordStore::Size storeSize;
+    OrvValueLengths valueLengths;
     for (const OLECHAR* start = p; *p; start = ++p) {
         OrvElogMsg* const slot = records.Slot(records.Parsed());
         // Nearly every record has the controller's own form and is read
         // where it stands; any other is copied out for ParseElogMsg.
-        if (const OLECHAR* tab = ParseWellFormedRecord(slot, start, end, &storeSize)) {
+        if (const OLECHAR* tab = ParseWellFormedRecord(slot, start, end, &storeSize, &valueLengths)) {
             p = tab;
         } else {
             for (;; ++p) {
@@ -428,7 +429,7 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
         for (std::size_t i = 0; i < count; ++i) {
             OrvElogMsg* const record = records.Slot(i);
             if (const OLECHAR* values = records.Pending(*record)) {
-                StoreWellFormedArguments(record, values, end, store);
+                StoreWellFormedArguments(record, values, end, store, valueLengths);
             } else {
                 store.Adopt(*record);
             }
