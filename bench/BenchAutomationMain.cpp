@@ -29,6 +29,7 @@
 // (run-bench-wine-automation.sh sets them to the number of events). The
 // three DLLs are found through the registry of the prefix.
 #include "OrvEventLogAuto_idl.h"
+#include "bench/BenchClock.h"
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
 
@@ -38,6 +39,9 @@
 #include <vector>
 
 namespace {
+
+using orvbench::Now;
+using orvbench::Seconds;
 
 constexpr LONG kBatch = 1000;
 constexpr int kRounds = 5;
@@ -49,22 +53,6 @@ int Fail(const char* what, HRESULT hr) {
     std::printf("orv_bench_automation: %s failed: 0x%08lX\n", what,
                 static_cast<unsigned long>(hr));
     return 1;
-}
-
-LARGE_INTEGER Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t;
-}
-
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    return static_cast<double>(to.QuadPart - from.QuadPart) /
-           static_cast<double>(frequency.QuadPart);
 }
 
 // The late-bound calls: what a script engine does for each member it meets.
@@ -127,13 +115,7 @@ struct Walk {
 
 // Frees what RemNext handed out, as a client must.
 void FreeCopies(std::vector<OrvElogMsg>& copies, ULONG count) {
-    for (ULONG i = 0; i < count; ++i) {
-        OrvElogMsg& r = copies[i];
-        for (ULONG a = 0; r.arguments && a < r.noArgs; ++a) {
-            if (r.arguments[a].msgDef == ElogStr) SysFreeString(r.arguments[a].theArg.argStr);
-        }
-        CoTaskMemFree(r.arguments);
-    }
+    for (ULONG i = 0; i < count; ++i) OrvFreeElogMsgContents(copies[i]);
 }
 
 HRESULT ReadThroughVtable(IOrvEventLog* log, ULONG events, Walk* walk) {
