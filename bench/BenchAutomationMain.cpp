@@ -30,6 +30,7 @@
 // three DLLs are found through the registry of the prefix.
 #include "OrvEventLogAuto_idl.h"
 #include "bench/BenchClock.h"
+#include "bench/BenchFifoBatch.h"
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
 
@@ -122,13 +123,8 @@ HRESULT ReadThroughVtable(IOrvEventLog* log, ULONG events, Walk* walk) {
     std::vector<OrvElogMsg> copies(kBatch);
     OrvRetrievalParams params = {};
     while (walk->events < events) {
-        params.noOfElts = kBatch;
-        OrvComPtr<IEnumEvents> enumerator;
-        HRESULT hr = log->GetEnumEvents2(nullptr, EventLogRetrievalMode_FIFO, &params,
-                                         enumerator.put());
-        if (FAILED(hr)) return hr;
         ULONG fetched = 0;
-        hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
+        HRESULT hr = orvbench::ReadFifoBatch(log, &params, &copies, &fetched);
         if (FAILED(hr)) return hr;
         const ULONG first = fetched ? copies[0].sequenceNumber : 0;
         const ULONG last = fetched ? copies[fetched - 1].sequenceNumber : 0;

@@ -18,6 +18,7 @@
 // find the 32-bit registration.
 #include "connection/OrvConnection.h"
 #include "bench/BenchClock.h"
+#include "bench/BenchFifoBatch.h"
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
 #include "tests/windows/SurrogateProcesses.h"
@@ -87,13 +88,8 @@ HRESULT ReadAll(IOrvEventLog* log, Read* read) {
     OrvRetrievalParams params = {};
     const LARGE_INTEGER start = Now();
     for (;;) {
-        params.noOfElts = kBatch;
-        OrvComPtr<IEnumEvents> enumerator;
-        HRESULT hr = log->GetEnumEvents2(nullptr, EventLogRetrievalMode_FIFO, &params,
-                                         enumerator.put());
-        if (FAILED(hr)) return hr;
         ULONG fetched = 0;
-        hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
+        HRESULT hr = orvbench::ReadFifoBatch(log, &params, &copies, &fetched);
         if (FAILED(hr)) return hr;
         for (ULONG i = 0; i < fetched; ++i) {
             const ULONG sequence = copies[i].sequenceNumber;
