@@ -29,6 +29,8 @@
 // (run-bench-wine-automation.sh sets them to the number of events). The
 // three DLLs are found through the registry of the prefix.
 #include "OrvEventLogAuto_idl.h"
+#include "bench/BenchClock.h"
+#include "bench/BenchFifoBatch.h"
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
 
@@ -38,6 +40,9 @@
 #include <vector>
 
 namespace {
+
+using orvbench::Now;
+using orvbench::Seconds;
 
 constexpr LONG kBatch = 1000;
 constexpr int kRounds = 5;
@@ -49,22 +54,6 @@ int Fail(const char* what, HRESULT hr) {
     std::printf("orv_bench_automation: %s failed: 0x%08lX\n", what,
                 static_cast<unsigned long>(hr));
     return 1;
-}
-
-LARGE_INTEGER Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t;
-}
-
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    return static_cast<double>(to.QuadPart - from.QuadPart) /
-           static_cast<double>(frequency.QuadPart);
 }
 
 // The late-bound calls: what a script engine does for each member it meets.
@@ -127,26 +116,15 @@ struct Walk {
 
 // Frees what RemNext handed out, as a client must.
 void FreeCopies(std::vector<OrvElogMsg>& copies, ULONG count) {
-    for (ULONG i = 0; i < count; ++i) {
-        OrvElogMsg& r = copies[i];
-        for (ULONG a = 0; r.arguments && a < r.noArgs; ++a) {
-            if (r.arguments[a].msgDef == ElogStr) SysFreeString(r.arguments[a].theArg.argStr);
-        }
-        CoTaskMemFree(r.arguments);
-    }
+    for (ULONG i = 0; i < count; ++i) OrvFreeElogMsgContents(copies[i]);
 }
 
 HRESULT ReadThroughVtable(IOrvEventLog* log, ULONG events, Walk* walk) {
     std::vector<OrvElogMsg> copies(kBatch);
     OrvRetrievalParams params = {};
     while (walk->events < events) {
-        params.noOfElts = kBatch;
-        OrvComPtr<IEnumEvents> enumerator;
-        HRESULT hr = log->GetEnumEvents2(nullptr, EventLogRetrievalMode_FIFO, &params,
-                                         enumerator.put());
-        if (FAILED(hr)) return hr;
         ULONG fetched = 0;
-        hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
+        HRESULT hr = orvbench::ReadFifoBatch(log, &params, &copies, &fetched);
         if (FAILED(hr)) return hr;
         const ULONG first = fetched ? copies[0].sequenceNumber : 0;
         const ULONG last = fetched ? copies[fetched - 1].sequenceNumber : 0;

@@ -17,6 +17,8 @@
 // 64-bit view holds only the proxies, so the local-server creation can only
 // find the 32-bit registration.
 #include "connection/OrvConnection.h"
+#include "bench/BenchClock.h"
+#include "bench/BenchFifoBatch.h"
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
 #include "tests/windows/SurrogateProcesses.h"
@@ -32,6 +34,8 @@ namespace {
 
 using orvsurrogate::OwnFolder;
 using orvsurrogate::Surrogates;
+using orvbench::Now;
+using orvbench::Seconds;
 
 constexpr LONG kBatch = 1000;
 constexpr int kRounds = 5;
@@ -40,22 +44,6 @@ const OLECHAR kUrl[] = L"/BENCH/EVENTLOGS/Main";
 int Fail(const char* what, HRESULT hr) {
     std::printf("orv_bench_surrogate: %s failed: 0x%08lX\n", what, static_cast<unsigned long>(hr));
     return 1;
-}
-
-LARGE_INTEGER Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t;
-}
-
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    return static_cast<double>(to.QuadPart - from.QuadPart) /
-           static_cast<double>(frequency.QuadPart);
 }
 
 // Owns a process handle.
@@ -100,13 +88,8 @@ HRESULT ReadAll(IOrvEventLog* log, Read* read) {
     OrvRetrievalParams params = {};
     const LARGE_INTEGER start = Now();
     for (;;) {
-        params.noOfElts = kBatch;
-        OrvComPtr<IEnumEvents> enumerator;
-        HRESULT hr = log->GetEnumEvents2(nullptr, EventLogRetrievalMode_FIFO, &params,
-                                         enumerator.put());
-        if (FAILED(hr)) return hr;
         ULONG fetched = 0;
-        hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
+        HRESULT hr = orvbench::ReadFifoBatch(log, &params, &copies, &fetched);
         if (FAILED(hr)) return hr;
         for (ULONG i = 0; i < fetched; ++i) {
             const ULONG sequence = copies[i].sequenceNumber;

@@ -70,14 +70,41 @@ void ExpectRaised(const Outcome& outcome, HRESULT hr, const std::wstring& descri
     EXPECT_EQ(L"OrvEventLog.Reader", outcome.source);
     EXPECT_EQ(description, outcome.description);
     // The thread's error object says the same.
+    const ErrorObject error = TakeErrorObject();
+    ASSERT_TRUE(error.present);
+    EXPECT_EQ(L"OrvEventLog.Reader", error.source);
+    EXPECT_EQ(description, error.description);
+}
+
+ErrorObject TakeErrorObject() {
+    ErrorObject error;
     OrvComPtr<IErrorInfo> info;
-    ASSERT_EQ(S_OK, GetErrorInfo(0, info.put()));
+    if (GetErrorInfo(0, info.put()) != S_OK || !info) return error;
+    error.present = true;
     OrvBstr source;
     OrvBstr text;
     info->GetSource(source.put());
     info->GetDescription(text.put());
-    EXPECT_EQ(L"OrvEventLog.Reader", std::wstring(source.get() ? source.get() : L""));
-    EXPECT_EQ(description, std::wstring(text.get() ? text.get() : L""));
+    info->GetGUID(&error.guid);
+    error.source = source.get() ? source.get() : L"";
+    error.description = text.get() ? text.get() : L"";
+    return error;
+}
+
+std::vector<LONG> SequencesOf(IDispatch* events) {
+    std::vector<LONG> numbers;
+    for (const auto& event : Enumerate(events)) {
+        numbers.push_back(Get(event.get(), L"Sequence").Long());
+    }
+    return numbers;
+}
+
+std::vector<LONG> Range(LONG first, LONG last) {
+    std::vector<LONG> numbers;
+    for (LONG n = first; first <= last ? n <= last : n >= last; first <= last ? ++n : --n) {
+        numbers.push_back(n);
+    }
+    return numbers;
 }
 
 }  // namespace autotest

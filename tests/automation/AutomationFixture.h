@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace autotest {
 
@@ -39,5 +40,20 @@ protected:
 
 // The error that a failed Invoke reported, checked as a script sees it.
 void ExpectRaised(const Outcome& outcome, HRESULT hr, const std::wstring& description);
+
+// What the thread's error object says. Reading it takes it: a second call
+// finds none (present false) until the next failure sets one.
+struct ErrorObject {
+    bool present = false;
+    std::wstring source;
+    std::wstring description;
+    GUID guid = {};
+};
+ErrorObject TakeErrorObject();
+
+// The sequence numbers of a batch, walked with For Each (DISPID_NEWENUM).
+std::vector<LONG> SequencesOf(IDispatch* events);
+// first, first+1, ... last, or counting down when last is below first.
+std::vector<LONG> Range(LONG first, LONG last);
 
 }  // namespace autotest

@@ -10,14 +10,6 @@
 namespace autotest {
 namespace {
 
-std::vector<LONG> SequencesOf(IDispatch* events) {
-    std::vector<LONG> numbers;
-    for (const auto& event : Enumerate(events)) {
-        numbers.push_back(Get(event.get(), L"Sequence").Long());
-    }
-    return numbers;
-}
-
 using CopiedRecords = ReaderTest;
 
 TEST_F(CopiedRecords, ReadReadNewestAndReadTableGiveWhatTheyGiveInPlace) {
@@ -31,9 +23,7 @@ TEST_F(CopiedRecords, ReadReadNewestAndReadTableGiveWhatTheyGiveInPlace) {
 
     // More than one RemNext's worth: the copies of each follow each other.
     OrvComPtr<IDispatch> first = Call(reader.get(), L"Read", {300}).Object();
-    std::vector<LONG> expected;
-    for (LONG n = 1; n <= 300; ++n) expected.push_back(n);
-    EXPECT_EQ(expected, SequencesOf(first.get()));
+    EXPECT_EQ(Range(1, 300), SequencesOf(first.get()));
     EXPECT_FALSE(Get(first.get(), L"Last").Bool());
     EXPECT_GE(component.RemNextCalls(), 2u);
     // Copied, the batch needs its enumerator no more, while its events live.

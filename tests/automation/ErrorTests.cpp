@@ -50,38 +50,41 @@ TEST_F(Errors, ABadUrlRaisesTheComponentsTextAndKeepsTheBinding) {
 
 TEST_F(Errors, AControllerFailureRaisesTheControllersText) {
     OpenReader();
+    // Each fault fails one request once; the member after it shows that the
+    // failure left nothing behind.
+    struct Case {
+        const wchar_t* item;
+        OrvSimFaultKind fault;
+        HRESULT hr;
+        const wchar_t* text;
+        std::function<Outcome()> call;
+        std::function<void()> after;
+    };
+    const Case cases[] = {
+        {L"NoOfEvents", OrvSimFault_ReplyFails, E_FAIL, L"controller on fire",
+         [&] { return Get(reader.get(), L"Count"); },
+         [&] { EXPECT_EQ(300, Get(reader.get(), L"Count").Long()); }},
+        {L"Log", OrvSimFault_MethodFails, E_UNEXPECTED, L"helper lost its way",
+         [&] { return Call(reader.get(), L"Read"); },
+         [&] { EXPECT_EQ(0, Get(reader.get(), L"Position").Long()); }},
+        // A subscription the controller refuses is none: the next one starts.
+        {L"ChangeCount", OrvSimFault_ReplyFails, E_ACCESSDENIED, L"no news today",
+         [&] { return Call(reader.get(), L"Subscribe"); },
+         [&] { EXPECT_EQ(S_OK, Call(reader.get(), L"Subscribe").hr); }},
+    };
     OrvBstr log = OrvBstr::Copy(url.c_str());
-    OrvBstr item = OrvBstr::Copy(L"NoOfEvents");
-    OrvBstr text = OrvBstr::Copy(L"controller on fire");
-    ASSERT_EQ(S_OK, control->InjectFault(log.get(), item.get(), OrvSimFault_ReplyFails,
-                                         E_FAIL, text.get(), 1));
-    const Outcome count = Get(reader.get(), L"Count");
-    EXPECT_EQ(DISP_E_EXCEPTION, count.hr);
-    EXPECT_EQ(E_FAIL, count.scode);
-    EXPECT_NE(std::wstring::npos, count.description.find(L"controller on fire"))
-        << testing::PrintToString(count.description);
-    EXPECT_EQ(300, Get(reader.get(), L"Count").Long());
-
-    OrvBstr logItem = OrvBstr::Copy(L"Log");
-    OrvBstr helperText = OrvBstr::Copy(L"helper lost its way");
-    ASSERT_EQ(S_OK, control->InjectFault(log.get(), logItem.get(), OrvSimFault_MethodFails,
-                                         E_UNEXPECTED, helperText.get(), 1));
-    const Outcome read = Call(reader.get(), L"Read");
-    EXPECT_EQ(E_UNEXPECTED, read.scode);
-    EXPECT_NE(std::wstring::npos, read.description.find(L"helper lost its way"))
-        << testing::PrintToString(read.description);
-    EXPECT_EQ(0, Get(reader.get(), L"Position").Long());
-
-    // A subscription the controller refuses is none: the next one starts.
-    OrvBstr subscribeItem = OrvBstr::Copy(L"ChangeCount");
-    OrvBstr refusal = OrvBstr::Copy(L"no news today");
-    ASSERT_EQ(S_OK, control->InjectFault(log.get(), subscribeItem.get(), OrvSimFault_ReplyFails,
-                                         E_ACCESSDENIED, refusal.get(), 1));
-    const Outcome subscribe = Call(reader.get(), L"Subscribe");
-    EXPECT_EQ(E_ACCESSDENIED, subscribe.scode);
-    EXPECT_NE(std::wstring::npos, subscribe.description.find(L"no news today"))
-        << testing::PrintToString(subscribe.description);
-    EXPECT_EQ(S_OK, Call(reader.get(), L"Subscribe").hr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.item)));
+        OrvBstr item = OrvBstr::Copy(c.item);
+        OrvBstr text = OrvBstr::Copy(c.text);
+        ASSERT_EQ(S_OK, control->InjectFault(log.get(), item.get(), c.fault, c.hr, text.get(), 1));
+        const Outcome failed = c.call();
+        EXPECT_EQ(DISP_E_EXCEPTION, failed.hr);
+        EXPECT_EQ(c.hr, failed.scode);
+        EXPECT_NE(std::wstring::npos, failed.description.find(c.text))
+            << testing::PrintToString(failed.description);
+        c.after();
+    }
 }
 
 TEST_F(Errors, BadInputRaisesAClearErrorAndChangesNothing) {
@@ -160,15 +163,10 @@ TEST_F(Errors, ACallerWithoutExcepInfoFindsTheErrorObject) {
     read.hr = reader->Invoke(IdOf(reader.get(), L"Read"), IID_NULL, LOCALE_USER_DEFAULT,
                              DISPATCH_METHOD, &params, &read.value, nullptr, nullptr);
     EXPECT_EQ(DISP_E_EXCEPTION, read.hr);
-    OrvComPtr<IErrorInfo> info;
-    ASSERT_EQ(S_OK, GetErrorInfo(0, info.put()));
-    OrvBstr text;
-    info->GetDescription(text.put());
-    EXPECT_EQ(std::wstring(L"MaxCount 0 is out of range: give a number from 1 to 100000."),
-              text.get());
-    GUID guid = {};
-    info->GetGUID(&guid);
-    EXPECT_TRUE(IsEqualIID(IID_IOrvEventLogReader, guid));
+    const ErrorObject error = TakeErrorObject();
+    ASSERT_TRUE(error.present);
+    EXPECT_EQ(L"MaxCount 0 is out of range: give a number from 1 to 100000.", error.description);
+    EXPECT_TRUE(IsEqualIID(IID_IOrvEventLogReader, error.guid));
 }
 
 TEST_F(Errors, TheTypeLibrarysOwnRefusalsPassThrough) {

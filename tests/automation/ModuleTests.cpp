@@ -3,44 +3,28 @@
 // and the type library with the right id as TYPELIB 1.
 #include "OrvEventLogAuto_idl.h"
 #include "OrvHolders.h"
+#include "tests/windows/ModulePaths.h"
+#include "tests/windows/VersionResource.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
 
-std::wstring ModulePath() {
-    wchar_t path[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L"\\/")) + L"\\OrvEventLogAuto.dll";
-}
-
-std::wstring StringValue(const std::string& block, const wchar_t* name) {
-    wchar_t* value = nullptr;
-    UINT length = 0;
-    const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-    if (!VerQueryValueW(const_cast<char*>(block.data()), query.c_str(),
-                        reinterpret_cast<void**>(&value), &length) || !value) {
-        return L"(none)";
-    }
-    return value;
-}
+std::wstring ModulePath() { return orvtest::BuiltModulePath(L"OrvEventLogAuto.dll"); }
 
 TEST(Module, TheVersionResourceNamesTheBuildAndSelfRegistration) {
-    const std::wstring path = ModulePath();
-    DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
-    ASSERT_GT(size, 0u);
-    std::string block(size, '\0');
-    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, &block[0]));
+    std::string block = orvtest::VersionBlock(ModulePath());
+    ASSERT_FALSE(block.empty()) << "no version resource";
     const std::string version = ORV_TEST_VERSION;
-    const std::wstring wideVersion(version.begin(), version.end());
-    EXPECT_EQ(wideVersion, StringValue(block, L"FileVersion"));
-    EXPECT_EQ(wideVersion, StringValue(block, L"ProductVersion"));
-    EXPECT_EQ(L"OrvEventLogAuto.dll", StringValue(block, L"OriginalFilename"));
-    EXPECT_EQ(L"", StringValue(block, L"OLESelfRegister"));
+    using Text = std::optional<std::wstring>;
+    const Text wideVersion = std::wstring(version.begin(), version.end());
+    EXPECT_EQ(wideVersion, orvtest::VersionString(block, L"FileVersion"));
+    EXPECT_EQ(wideVersion, orvtest::VersionString(block, L"ProductVersion"));
+    EXPECT_EQ(Text(L"OrvEventLogAuto.dll"), orvtest::VersionString(block, L"OriginalFilename"));
+    EXPECT_EQ(Text(L""), orvtest::VersionString(block, L"OLESelfRegister"));
 }
 
 TEST(Module, TheAssemblyManifestNamesTheReader) {

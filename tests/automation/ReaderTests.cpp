@@ -10,23 +10,6 @@
 namespace autotest {
 namespace {
 
-// The sequence numbers of a batch, walked with For Each (DISPID_NEWENUM).
-std::vector<LONG> SequencesOf(IDispatch* events) {
-    std::vector<LONG> numbers;
-    for (const auto& event : Enumerate(events)) {
-        numbers.push_back(Get(event.get(), L"Sequence").Long());
-    }
-    return numbers;
-}
-
-std::vector<LONG> Range(LONG first, LONG last) {
-    std::vector<LONG> numbers;
-    for (LONG n = first; first <= last ? n <= last : n >= last; first <= last ? ++n : --n) {
-        numbers.push_back(n);
-    }
-    return numbers;
-}
-
 using Reader = ReaderTest;
 
 TEST_F(Reader, OpenBindsOneLogAndUrlCountAndBufferSizeAskIt) {
@@ -391,12 +374,9 @@ TEST_F(Reader, TheVtableReachesTheSameMembers) {
     ASSERT_EQ(S_OK, early.As(IID_ISupportErrorInfo, &supports));
     EXPECT_EQ(S_OK, supports->InterfaceSupportsErrorInfo(IID_IOrvEventLogReader));
     EXPECT_EQ(E_INVALIDARG, early->Read(0, batch.put()));
-    OrvComPtr<IErrorInfo> info;
-    ASSERT_EQ(S_OK, GetErrorInfo(0, info.put()));
-    OrvBstr text;
-    info->GetDescription(text.put());
-    EXPECT_EQ(std::wstring(L"MaxCount 0 is out of range: give a number from 1 to 100000."),
-              text.get());
+    const ErrorObject error = TakeErrorObject();
+    ASSERT_TRUE(error.present);
+    EXPECT_EQ(L"MaxCount 0 is out of range: give a number from 1 to 100000.", error.description);
 }
 
 }  // namespace

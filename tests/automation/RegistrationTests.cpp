@@ -7,6 +7,7 @@
 // below the user's classes, so the per-user registration is checked by its
 // keys.)
 #include "OrvEventLogAuto_idl.h"
+#include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "tests/support/OrvTestHelpers.h"
 
@@ -23,13 +24,6 @@ namespace {
 using Names = std::vector<std::wstring>;
 
 const std::wstring kUserClasses = L"Software\\Classes\\";
-
-std::wstring AutomationModulePath() {
-    wchar_t path[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L"\\/")) + L"\\OrvEventLogAuto.dll";
-}
 
 std::wstring ClassKeyOfReader() { return L"CLSID\\" + Braced(CLSID_Reader); }
 std::wstring TypeLibKeyOfReader() { return L"TypeLib\\" + Braced(LIBID_OrvEventLog); }
@@ -58,12 +52,12 @@ void ExpectReaderRegistration(HKEY root, const std::wstring& prefix) {
     EXPECT_EQ(Text(L"Apartment"), read(classKey + L"\\InprocServer32", L"ThreadingModel"));
     const Text server = read(classKey + L"\\InprocServer32");
     ASSERT_TRUE(server);
-    EXPECT_TRUE(SamePath(AutomationModulePath(), *server)) << Narrow(*server);
+    EXPECT_TRUE(SamePath(BuiltModulePath(L"OrvEventLogAuto.dll"), *server)) << Narrow(*server);
 
     const Text file = read(TypeLibKeyOfReader() + L"\\1.0\\409\\" +
                            (sizeof(void*) == 8 ? L"win64" : L"win32"));
     ASSERT_TRUE(file);
-    EXPECT_TRUE(SamePath(AutomationModulePath(), *file)) << Narrow(*file);
+    EXPECT_TRUE(SamePath(BuiltModulePath(L"OrvEventLogAuto.dll"), *file)) << Narrow(*file);
     for (const IID* iid : kAutomationInterfaces) {
         const std::wstring key = L"Interface\\" + Braced(*iid);
         SCOPED_TRACE(Narrow(key));
@@ -120,7 +114,7 @@ TEST(PerUserRemoved, NothingOfTheReaderIsLeft) {
 // all a client needs: an activation context made from it finds the class by
 // its class id and its program id, and IDispatch its type library.
 TEST(RegistrationFree, TheDllsManifestAloneMakesTheReader) {
-    const std::wstring path = AutomationModulePath();
+    const std::wstring path = BuiltModulePath(L"OrvEventLogAuto.dll");
     ACTCTXW context = {};
     context.cbSize = sizeof(context);
     context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;

@@ -4,25 +4,12 @@
 #include "CommandTestSupport.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 using namespace orvlogtest;
 using orvlog::kExitFailure;
 using orvlog::kExitSuccess;
 
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteWhole(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 bool Cleared(const ScriptedLog& log) {
     for (const std::string& call : log.calls) {
@@ -46,18 +33,18 @@ TEST_F(Clear, AnOutputThatCannotBeWrittenDoesNotFailAClearThatHappened) {
 }
 
 TEST_F(Clear, ABackupReplacesAFileOnlyWithForce) {
-    WriteWhole(kBackup, "what was there\n");
+    WriteWholeFile(kBackup, "what was there\n");
     EXPECT_EQ(kExitFailure, Run({"clear", "--backup", kBackup}));
     EXPECT_EQ(std::string("orvlog: the backup to \"") + kBackup +
                   "\" failed: the file exists; --force replaces it; nothing was cleared\n",
               Err());
     EXPECT_FALSE(Cleared(log));
-    EXPECT_EQ("what was there\n", ReadWhole(kBackup));
+    EXPECT_EQ("what was there\n", ReadWholeFile(kBackup));
 
     err.str("");
     EXPECT_EQ(kExitSuccess, Run({"clear", "--backup", kBackup, "--force", "--format", "csv"}));
     EXPECT_TRUE(Cleared(log));
-    EXPECT_EQ(0u, ReadWhole(kBackup).find("time,type,sequence,"));
+    EXPECT_EQ(0u, ReadWholeFile(kBackup).find("time,type,sequence,"));
     EXPECT_EQ(std::string("saved 3 events to ") + kBackup + "\ncleared /c1/EVENTLOGS/1\n", Err());
 }
 

@@ -1,6 +1,7 @@
 #include "CommandTestSupport.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace orvlogtest {
 
@@ -20,7 +21,7 @@ int CommandTest::Run(std::vector<std::string> args) {
     return orvlog::RunCommand(line.options, log, console, wakeup);
 }
 
-std::vector<ULONG> JsonSequences(const std::string& lines) {
+Sequences JsonSequences(const std::string& lines) {
     std::vector<ULONG> sequences;
     std::istringstream in(lines);
     std::string line;
@@ -35,6 +36,17 @@ std::vector<ULONG> JsonSequences(const std::string& lines) {
         sequences.push_back(static_cast<ULONG>(std::stoul(line.substr(at + key.size()))));
     }
     return sequences;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteWholeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 }  // namespace orvlogtest

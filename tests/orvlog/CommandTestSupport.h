@@ -34,7 +34,15 @@ protected:
 // instead of holding the whole executable until the CTest time-out.
 void BoundInTime(std::vector<std::string>* args, std::size_t command);
 
+// Sequence numbers in the order a run printed them.
+using Sequences = std::vector<ULONG>;
+
 // The "sequence" values of json lines, in order; a gap line counts as 0.
-std::vector<ULONG> JsonSequences(const std::string& lines);
+Sequences JsonSequences(const std::string& lines);
+
+// A file's bytes as they are on disk; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+// Replaces a file's bytes with text, as they are.
+void WriteWholeFile(const std::string& path, const std::string& text);
 
 }  // namespace orvlogtest

@@ -15,8 +15,6 @@ using orvlog::kExitSuccess;
 namespace {
 
 using Calls = std::vector<std::string>;
-using Sequences = std::vector<ULONG>;
-
 class Follow : public CommandTest {
 protected:
     // Notifies (or stops) from another thread once follow waits, as the

@@ -10,8 +10,6 @@ using orvlog::kExitSuccess;
 namespace {
 
 using Calls = std::vector<std::string>;
-using Sequences = std::vector<ULONG>;
-
 Sequences Range(ULONG from, ULONG to) {
     Sequences s;
     if (from <= to) {

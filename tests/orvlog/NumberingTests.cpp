@@ -10,8 +10,6 @@ using orvlog::kExitSuccess;
 
 namespace {
 
-using Sequences = std::vector<ULONG>;
-
 class Numbering : public CommandTest {
 protected:
     void SetUp() override { log.PostMany(300); }

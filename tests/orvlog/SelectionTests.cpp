@@ -7,16 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 using namespace orvlogtest;
 using orvlog::kExitFailure;
 using orvlog::kExitSuccess;
 
 namespace {
-
-using Sequences = std::vector<ULONG>;
 
 class Selection : public CommandTest {
 protected:
@@ -97,13 +93,6 @@ TEST_F(Selection, ANewestFirstWalkReportsTheOldestEventsGoneBeforeItGotThere) {
     EXPECT_EQ("orvlog: 4 events lost: sequence numbers 1 to 4 are gone from the log\n", Err());
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST_F(Selection, ClearWithABackup) {
     const std::string path = "orvlog-backup-test.csv";
     std::remove(path.c_str());
@@ -113,7 +102,7 @@ TEST_F(Selection, ClearWithABackup) {
     EXPECT_EQ(kExitSuccess, Run({"clear", "--backup", path, "--format", "csv"}));
     EXPECT_EQ("", Out());
     EXPECT_EQ("saved 12 events to " + path + "\ncleared /c1/EVENTLOGS/1\n", Err());
-    const std::string saved = ReadWhole(path);
+    const std::string saved = ReadWholeFile(path);
     EXPECT_EQ(0u, saved.find("time,type,sequence,domain,number,arg1,arg2,arg3,arg4,arg5\n"
                              "1970-01-01T00:00:01Z,warning,1,1,10001,,,,,\n"));
     EXPECT_NE(std::string::npos, saved.find("1970-01-01T00:00:12Z,error,12,1,10012,,,,,\n"));

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -18,19 +17,6 @@ using orvlog::kExitFailure;
 using orvlog::kExitSuccess;
 
 namespace {
-
-using Sequences = std::vector<ULONG>;
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteWhole(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 class State : public CommandTest {
 protected:
@@ -51,17 +37,17 @@ protected:
 };
 
 TEST_F(State, TheFileNamesItsLogAndAPlainNumberStillReads) {
-    WriteWhole(kState, "5\n");
+    WriteWholeFile(kState, "5\n");
     EXPECT_EQ(kExitSuccess, List());
     EXPECT_EQ((Sequences{6, 7, 8, 9, 10}), JsonSequences(Out()));
     EXPECT_EQ("", Err());
-    EXPECT_EQ("10\n/c1/EVENTLOGS/1\n", ReadWhole(kState));
+    EXPECT_EQ("10\n/c1/EVENTLOGS/1\n", ReadWholeFile(kState));
 
     out.str("");
     log.PostMany(2);
     EXPECT_EQ(kExitSuccess, List());
     EXPECT_EQ((Sequences{11, 12}), JsonSequences(Out()));
-    EXPECT_EQ("12\n/c1/EVENTLOGS/1\n", ReadWhole(kState));
+    EXPECT_EQ("12\n/c1/EVENTLOGS/1\n", ReadWholeFile(kState));
 }
 
 TEST_F(State, RefusedProblems) {
@@ -82,13 +68,13 @@ TEST_F(State, RefusedProblems) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
-        WriteWhole(kState, c.content);
+        WriteWholeFile(kState, c.content);
         out.str("");
         err.str("");
         EXPECT_EQ(kExitFailure, List());
         EXPECT_EQ("", Out());
         EXPECT_EQ(c.err, Err());
-        EXPECT_EQ(c.content, ReadWhole(kState));  // left as it was
+        EXPECT_EQ(c.content, ReadWholeFile(kState));  // left as it was
     }
 }
 
@@ -113,8 +99,8 @@ TEST_F(State, ARunThatEndedBeforeStoringItsPlaceIsNamed) {
         SCOPED_TRACE(c.unconfirmed);
         log = ScriptedLog(5);
         log.PostMany(10);  // 6 .. 10 are left
-        WriteWhole(kState, "3\n/c1/EVENTLOGS/1\n");
-        WriteWhole(kState + ".tmp", c.unconfirmed);
+        WriteWholeFile(kState, "3\n/c1/EVENTLOGS/1\n");
+        WriteWholeFile(kState + ".tmp", c.unconfirmed);
         out.str("");
         err.str("");
         EXPECT_EQ(kExitSuccess, List());
@@ -122,7 +108,7 @@ TEST_F(State, ARunThatEndedBeforeStoringItsPlaceIsNamed) {
         if (!printed.empty() && printed.front() == 0) printed.erase(printed.begin());  // a gap
         EXPECT_EQ((Sequences{6, 7, 8, 9, 10}), printed);
         EXPECT_EQ(c.err, Err());
-        EXPECT_EQ("10\n/c1/EVENTLOGS/1\n", ReadWhole(kState));
+        EXPECT_EQ("10\n/c1/EVENTLOGS/1\n", ReadWholeFile(kState));
         EXPECT_FALSE(std::ifstream(kState + ".tmp").good());
     }
 }
@@ -136,14 +122,14 @@ TEST_F(State, ALinkIsWrittenThroughAndALinkToNothingIsAnError) {
         << Err();
     EXPECT_EQ("", Out());
 
-    WriteWhole(kTarget, "8\n");
+    WriteWholeFile(kTarget, "8\n");
     err.str("");
     EXPECT_EQ(kExitSuccess, List());
     EXPECT_EQ((Sequences{9, 10}), JsonSequences(Out()));
     struct stat status;
     ASSERT_EQ(0, lstat(kState.c_str(), &status));
     EXPECT_TRUE(S_ISLNK(status.st_mode));
-    EXPECT_EQ("10\n/c1/EVENTLOGS/1\n", ReadWhole(kTarget));
+    EXPECT_EQ("10\n/c1/EVENTLOGS/1\n", ReadWholeFile(kTarget));
 }
 #endif
 

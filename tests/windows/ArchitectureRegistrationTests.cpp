@@ -6,6 +6,7 @@
 // of the other architecture never lands in that regsvr32's view.
 //
 // Every test starts and ends with nothing of ours registered in either view.
+#include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "connection/OrvConnection.h"
 #include "OrvEventLog.h"

@@ -5,6 +5,7 @@
 // Wine prefix where nothing of ours is registered. The reader found by its
 // program id opens a log, which takes OrvEventLog's class and the
 // simulator's through the same manifest, and its type library loads.
+#include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "OrvHolders.h"
 #include "tests/support/OrvTestHelpers.h"
@@ -26,22 +27,6 @@ GUID GuidOf(const wchar_t* text) {
 }
 const GUID kReaderClass = GuidOf(L"{" ORV_AUTO_CLSID L"}");
 const GUID kLibrary = GuidOf(L"{" ORV_AUTO_LIBID L"}");
-
-std::wstring ClientFolder() {
-    wchar_t exe[MAX_PATH * 4] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, exe, MAX_PATH * 4);
-    std::wstring path(exe, length);
-    path.erase(path.find_last_of(L"\\/") + 1);
-    return path;
-}
-
-std::wstring LoadedPath(const wchar_t* module) {
-    const HMODULE loaded = GetModuleHandleW(module);
-    if (!loaded) return L"(not loaded)";
-    wchar_t path[MAX_PATH * 4] = {};
-    const DWORD length = GetModuleFileNameW(loaded, path, MAX_PATH * 4);
-    return std::wstring(path, length);
-}
 
 // Invoke by name, the arguments in the order a script writes them.
 HRESULT Invoke(IDispatch* object, const wchar_t* name, WORD flags, VARIANT* argument,
@@ -95,7 +80,8 @@ void ReadThroughTheManifests() {
     // Every DLL came from the client's folder.
     for (const wchar_t* dll : {L"OrvEventLogAuto.dll", L"OrvEventLog.dll",
                                L"OrvControllerSim.dll"}) {
-        EXPECT_TRUE(SamePath(ClientFolder() + dll, LoadedPath(dll))) << Narrow(LoadedPath(dll));
+        EXPECT_TRUE(SamePath(BuiltModulePath(dll), LoadedModulePath(dll)))
+            << Narrow(LoadedModulePath(dll));
     }
     OrvComPtr<ITypeLib> library;
     ASSERT_EQ(S_OK, LoadRegTypeLib(kLibrary, 1, 0, 0x409, library.put()));

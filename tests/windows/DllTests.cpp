@@ -2,12 +2,15 @@
 // by ordinal, DllCanUnloadNow over the life of what it hands out, and its
 // resources.
 #include "tests/module/ModuleScript.h"
+#include "ModulePaths.h"
 #include "RegistryReading.h"
+#include "VersionResource.h"
 #include "OrvEventLog.h"
 #include "tests/support/OrvTestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace orvtest;
@@ -153,16 +156,10 @@ TEST_F(BuiltDll, TheProjectNameIsString100) {
 }
 
 TEST_F(BuiltDll, TheVersionResourceMarksTheModuleSelfRegistering) {
-    const std::wstring path = BuiltModulePath();
-    DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
-    ASSERT_GT(size, 0u);
-    std::string block(size, '\0');
-    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, &block[0]));
-
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(&block[0], L"\\", reinterpret_cast<void**>(&fixed), &length));
+    std::string block = VersionBlock(BuiltModulePath());
+    ASSERT_FALSE(block.empty()) << "no version resource";
+    const VS_FIXEDFILEINFO* fixed = FixedVersionInfo(block);
+    ASSERT_NE(nullptr, fixed);
     EXPECT_EQ(static_cast<DWORD>(VFT_DLL), fixed->dwFileType);
 
     const struct {
@@ -175,12 +172,9 @@ TEST_F(BuiltDll, TheVersionResourceMarksTheModuleSelfRegistering) {
     };
     for (const auto& s : strings) {
         SCOPED_TRACE(Narrow(s.name));
-        wchar_t* value = nullptr;
-        const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + s.name;
-        ASSERT_TRUE(VerQueryValueW(&block[0], query.c_str(), reinterpret_cast<void**>(&value),
-                                   &length));
-        ASSERT_NE(nullptr, value);
-        EXPECT_EQ(std::wstring(s.value), std::wstring(value));
+        const std::optional<std::wstring> value = VersionString(block, s.name);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(std::wstring(s.value), *value);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ExpectedRegistration.h"
 
+#include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "OrvEventLog.h"
 #include "tests/support/OrvTestHelpers.h"

@@ -1,5 +1,6 @@
 #include "LongPathCopy.h"
 
+#include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "tests/support/OrvTestHelpers.h"
 

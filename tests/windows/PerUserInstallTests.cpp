@@ -5,6 +5,7 @@
 // classes; after "regsvr32 /u /n /i:user" (PerUserRemoved) it is gone again
 // and the keys shared with other registrations stay.
 #include "ExpectedRegistration.h"
+#include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "connection/OrvConnection.h"
 #include "OrvEventLog.h"

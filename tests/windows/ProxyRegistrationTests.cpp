@@ -4,6 +4,7 @@
 // stays as it was through our registration and our removal, while the
 // interfaces that name no other proxy are ours to register and remove.
 #include "LongPathCopy.h"
+#include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "connection/OrvConnection.h"
 #include "OrvEventLog.h"

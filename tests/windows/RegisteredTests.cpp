@@ -2,6 +2,7 @@
 // of the registration, the registered type library, creation through the
 // registry by class id and by program id, and registering a second time.
 #include "ExpectedRegistration.h"
+#include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "OrvEventLog.h"
 #include "tests/support/OrvTestHelpers.h"

@@ -5,6 +5,7 @@
 // creates both classes, finds their program ids and loads the type library,
 // on a thread of a single-threaded apartment and on one of the
 // multithreaded apartment.
+#include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "connection/OrvConnection.h"
 #include "OrvEventLog.h"
@@ -18,23 +19,6 @@
 using namespace orvtest;
 
 namespace {
-
-// The folder of the running client, with its trailing backslash.
-std::wstring ClientFolder() {
-    wchar_t exe[MAX_PATH * 4] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, exe, MAX_PATH * 4);
-    std::wstring path(exe, length);
-    path.erase(path.find_last_of(L"\\/") + 1);
-    return path;
-}
-
-std::wstring LoadedPath(const wchar_t* module) {
-    const HMODULE loaded = GetModuleHandleW(module);
-    if (!loaded) return L"(not loaded)";
-    wchar_t path[MAX_PATH * 4] = {};
-    const DWORD length = GetModuleFileNameW(loaded, path, MAX_PATH * 4);
-    return std::wstring(path, length);
-}
 
 std::wstring Text(const OrvTaskMem<OLECHAR>& text) {
     return text.get() ? std::wstring(text.get()) : std::wstring(L"(null)");
@@ -64,11 +48,10 @@ void UseBothDllsThroughTheManifests() {
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_OrvConnection, nullptr, CLSCTX_INPROC_SERVER,
                                      IID_IOrvHelperFactory, factory.put_void()));
     // Both came from the copies beside the client.
-    EXPECT_TRUE(SamePath(ClientFolder() + L"OrvEventLog.dll", LoadedPath(L"OrvEventLog.dll")))
-        << Narrow(LoadedPath(L"OrvEventLog.dll"));
-    EXPECT_TRUE(
-        SamePath(ClientFolder() + L"OrvControllerSim.dll", LoadedPath(L"OrvControllerSim.dll")))
-        << Narrow(LoadedPath(L"OrvControllerSim.dll"));
+    for (const wchar_t* dll : {L"OrvEventLog.dll", L"OrvControllerSim.dll"}) {
+        EXPECT_TRUE(SamePath(BuiltModulePath(dll), LoadedModulePath(dll)))
+            << Narrow(LoadedModulePath(dll));
+    }
 
     // The accessor finds the simulator as its connection component the same
     // way, and a fresh simulated log holds its history of 300 events.
@@ -122,7 +105,7 @@ void UseBothDllsThroughTheManifests() {
     EXPECT_EQ(S_OK, library->GetTypeInfoOfGuid(IID_IOrvEventLog, info.put()));
     OrvBstr path;
     ASSERT_EQ(S_OK, QueryPathOfRegTypeLib(LIBID_ORVEVENTLOGLib, 1, 0, 0x409, path.put()));
-    EXPECT_TRUE(SamePath(ClientFolder() + L"OrvEventLog.dll",
+    EXPECT_TRUE(SamePath(BuiltModulePath(L"OrvEventLog.dll"),
                          std::wstring(path.get(), path.Length())))
         << Narrow(std::wstring(path.get(), path.Length()));
 }

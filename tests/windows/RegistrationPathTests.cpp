@@ -8,6 +8,7 @@
 // Each case compares the registry keys of the server (its program ids, class
 // key, application id and, for OrvEventLog, type library) before and after.
 #include "LongPathCopy.h"
+#include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "connection/OrvConnection.h"
 #include "OrvEventLog.h"

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cwctype>
 
 namespace orvtest {
 
@@ -176,19 +175,5 @@ std::wstring Braced(REFGUID guid) {
 }
 
 std::wstring ClassKey() { return L"CLSID\\" + Braced(CLSID_OrvEventLog); }
-
-std::wstring BuiltModulePath() {
-    wchar_t exe[MAX_PATH * 4] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, exe, MAX_PATH * 4);
-    std::wstring path(exe, length);
-    path.erase(path.find_last_of(L"\\/") + 1);
-    return path + L"OrvEventLog.dll";
-}
-
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
-}
 
 }  // namespace orvtest

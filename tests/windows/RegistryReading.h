@@ -38,8 +38,5 @@ std::vector<std::wstring> RegistryTree(HKEY root, const std::wstring& key, REGSA
 std::wstring Braced(REFGUID guid);
 // "CLSID\{...}" of OrvEventLog.
 std::wstring ClassKey();
-// The full path of OrvEventLog.dll beside the running test.
-std::wstring BuiltModulePath();
-bool SamePath(const std::wstring& a, const std::wstring& b);
 
 }  // namespace orvtest

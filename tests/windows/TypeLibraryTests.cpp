@@ -5,6 +5,7 @@
 // interface's methods in vtable order with their offsets, the GUIDs, the
 // enumerations and the creatable class.
 #include "OrvEventLog.h"
+#include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "tests/support/OrvTestHelpers.h"
 

@@ -5,12 +5,15 @@
 // build hands the test its version (ORV_TEST_VERSION), its processor
 // architecture (ORV_TEST_ARCHITECTURE) and the product's texts
 // (ORV_TEST_PRODUCT_NAME, ...). And orvlog carries no manifest of its own.
+#include "ModulePaths.h"
 #include "RegistryReading.h"
+#include "VersionResource.h"
 #include "tests/support/OrvTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -20,11 +23,6 @@ namespace {
 
 const std::string kVersion = ORV_TEST_VERSION;
 const std::string kArchitecture = ORV_TEST_ARCHITECTURE;
-
-std::wstring BuiltFolder() {
-    std::wstring path = BuiltModulePath();
-    return path.erase(path.find_last_of(L"\\/") + 1);
-}
 
 // The four parts of kVersion, as a version resource holds them.
 void VersionParts(DWORD* most, DWORD* least) {
@@ -45,7 +43,7 @@ std::string Identity(const char* name) {
 
 std::string ManifestResource(const wchar_t* dll, WORD id) {
     const HMODULE module =
-        LoadLibraryExW((BuiltFolder() + dll).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        LoadLibraryExW((BuiltModulePath(dll)).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return "(cannot load)";
     std::string bytes = "(no manifest)";
     if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(24))) {
@@ -56,26 +54,11 @@ std::string ManifestResource(const wchar_t* dll, WORD id) {
     return bytes;
 }
 
-// The version resource of a file, as GetFileVersionInfo reads it; empty
-// when it has none.
-std::string VersionBlock(const std::wstring& path) {
-    DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
-    std::string block(size, '\0');
-    if (size == 0 || !GetFileVersionInfoW(path.c_str(), 0, size, &block[0])) block.clear();
-    return block;
-}
-
-// One string of the resource's US English table; "(none)" when it is
-// missing.
-std::string VersionString(std::string& block, const wchar_t* name) {
-    wchar_t* value = nullptr;
-    UINT length = 0;
-    const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-    if (!VerQueryValueW(&block[0], query.c_str(), reinterpret_cast<void**>(&value), &length)) {
-        return "(none)";
-    }
-    return length == 0 ? std::string() : Narrow(value);
+// One string of the resource's US English table, narrow to compare with
+// the build's texts; "(none)" when it is missing.
+std::string VersionText(std::string& block, const wchar_t* name) {
+    const std::optional<std::wstring> value = VersionString(block, name);
+    return value ? Narrow(*value) : "(none)";
 }
 
 // Every binary we ship, and whether regsvr32 registers it.
@@ -94,26 +77,25 @@ TEST(Version, EveryShippedBinaryCarriesItWithTheProductsTexts) {
     ASSERT_NO_FATAL_FAILURE(VersionParts(&most, &least));
     for (const auto& binary : kShippedBinaries) {
         SCOPED_TRACE(Narrow(binary.file));
-        std::string block = VersionBlock(BuiltFolder() + binary.file);
+        std::string block = VersionBlock(BuiltModulePath(binary.file));
         ASSERT_FALSE(block.empty()) << "no version resource";
-        VS_FIXEDFILEINFO* fixed = nullptr;
-        UINT length = 0;
-        ASSERT_TRUE(VerQueryValueW(&block[0], L"\\", reinterpret_cast<void**>(&fixed), &length));
+        const VS_FIXEDFILEINFO* fixed = FixedVersionInfo(block);
+        ASSERT_NE(nullptr, fixed);
         EXPECT_EQ(most, fixed->dwFileVersionMS);
         EXPECT_EQ(least, fixed->dwFileVersionLS);
         EXPECT_EQ(most, fixed->dwProductVersionMS);
         EXPECT_EQ(least, fixed->dwProductVersionLS);
         EXPECT_EQ(static_cast<DWORD>(binary.selfRegistering ? VFT_DLL : VFT_APP),
                   fixed->dwFileType);
-        EXPECT_EQ(kVersion, VersionString(block, L"FileVersion"));
-        EXPECT_EQ(kVersion, VersionString(block, L"ProductVersion"));
-        EXPECT_EQ(ORV_TEST_PRODUCT_NAME, VersionString(block, L"ProductName"));
-        EXPECT_EQ(ORV_TEST_COMPANY_NAME, VersionString(block, L"CompanyName"));
-        EXPECT_EQ(ORV_TEST_LEGAL_COPYRIGHT, VersionString(block, L"LegalCopyright"));
-        EXPECT_EQ(Narrow(binary.file), VersionString(block, L"OriginalFilename"));
-        EXPECT_NE("", VersionString(block, L"FileDescription"));
+        EXPECT_EQ(kVersion, VersionText(block, L"FileVersion"));
+        EXPECT_EQ(kVersion, VersionText(block, L"ProductVersion"));
+        EXPECT_EQ(ORV_TEST_PRODUCT_NAME, VersionText(block, L"ProductName"));
+        EXPECT_EQ(ORV_TEST_COMPANY_NAME, VersionText(block, L"CompanyName"));
+        EXPECT_EQ(ORV_TEST_LEGAL_COPYRIGHT, VersionText(block, L"LegalCopyright"));
+        EXPECT_EQ(Narrow(binary.file), VersionText(block, L"OriginalFilename"));
+        EXPECT_NE("", VersionText(block, L"FileDescription"));
         EXPECT_EQ(binary.selfRegistering ? "" : "(none)",
-                  VersionString(block, L"OLESelfRegister"));
+                  VersionText(block, L"OLESelfRegister"));
     }
 }
 
@@ -135,7 +117,7 @@ TEST(Version, EveryManifestNamesTheAssemblyWithItAndTheArchitecture) {
 }
 
 TEST(Version, TheClientManifestDependsOnBothAssembliesOfThisBuild) {
-    std::ifstream file(Narrow(BuiltFolder() + L"..\\manifests\\client.exe.manifest"));
+    std::ifstream file(Narrow(ProgramFolder() + L"..\\manifests\\client.exe.manifest"));
     ASSERT_TRUE(file.good());
     std::ostringstream text;
     text << file.rdbuf();
@@ -153,7 +135,7 @@ TEST(Version, TheClientManifestDependsOnBothAssembliesOfThisBuild) {
 // registered on the machine: orvlog uses the registry unless its user puts a
 // manifest beside it.
 TEST(Version, OrvlogCarriesNoManifest) {
-    const HMODULE orvlog = LoadLibraryExW((BuiltFolder() + L"orvlog.exe").c_str(), nullptr,
+    const HMODULE orvlog = LoadLibraryExW(BuiltModulePath(L"orvlog.exe").c_str(), nullptr,
                                           LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(nullptr, orvlog);
     for (WORD id : {1, 2, 3}) {
