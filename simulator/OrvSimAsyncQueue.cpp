@@ -12,7 +12,7 @@ std::wstring TimeoutText(ULONG timeOutMs) {
 }
 
 HRESULT AsyncQueue::Submit(std::shared_ptr<Job> job, ULONG delayMs) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    orv::SlimCondition::Guard guard(wake_);
     if (stopping_) return E_ABORT;
     if (workers_.empty()) {
         std::shared_ptr<void> owner = owner_.lock();
@@ -31,7 +31,7 @@ HRESULT AsyncQueue::Submit(std::shared_ptr<Job> job, ULONG delayMs) {
         entries_.emplace(now + std::chrono::milliseconds(timeOut), Entry{std::move(job), true});
     }
     ++outstanding_;
-    wake_.notify_one();
+    wake_.WakeOne();
     return S_OK;
 }
 
@@ -39,22 +39,22 @@ void AsyncQueue::Stop() {
     std::multimap<Clock::time_point, Entry> dropped;
     std::vector<std::thread> workers;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        orv::SlimCondition::Guard guard(wake_);
         stopping_ = true;
         dropped.swap(entries_);
         workers.swap(workers_);
     }
-    wake_.notify_all();
+    wake_.WakeAll();
     EndThreads(workers);
 }
 
 std::size_t AsyncQueue::Outstanding() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    orv::SlimCondition::Guard guard(wake_);
     return outstanding_;
 }
 
 bool AsyncQueue::Idle() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    orv::SlimCondition::Guard guard(wake_);
     if (outstanding_ != 0 || delivering_ != 0) return false;
     // What is left are time-outs of jobs answered in time, which go
     // unseen, and late answers of jobs that timed out, which must be seen
@@ -77,17 +77,17 @@ void AsyncQueue::Deliver(Job& job, const Reply& reply) {
 }
 
 void AsyncQueue::Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    orv::SlimCondition::Guard guard(wake_);
     while (!stopping_) {
         if (entries_.empty()) {
-            wake_.wait(lock);
+            wake_.Wait(guard);
             continue;
         }
         const auto first = entries_.begin();
         // A copy: while this worker waits, another may take the entry.
         const Clock::time_point due = first->first;
         if (due > Clock::now()) {
-            wake_.wait_until(lock, due);
+            wake_.WaitUntil(guard, due);
             continue;
         }
         Entry entry = std::move(first->second);
@@ -101,24 +101,26 @@ void AsyncQueue::Run() {
             reply.hasText = true;
             reply.text = TimeoutText(job->timeOutMs);
         } else {
-            // The answer is computed without the lock, so that a slow one
-            // can still be overtaken by its time-out.
-            lock.unlock();
-            try {
-                reply = job->answer();
-            } catch (...) {
-                reply = Reply::Text(L"OrvControllerSim: out of memory", E_OUTOFMEMORY);
+            {
+                // The answer is computed without the lock, so that a slow
+                // one can still be overtaken by its time-out.
+                orv::SlimCondition::Released unlocked(guard);
+                try {
+                    reply = job->answer();
+                } catch (...) {
+                    reply = Reply::Text(L"OrvControllerSim: out of memory", E_OUTOFMEMORY);
+                }
             }
-            lock.lock();
             if (job->answered) continue;  // timed out meanwhile
         }
         job->answered = true;
         --outstanding_;
         ++delivering_;
-        lock.unlock();
-        Deliver(*job, reply);
-        job.reset();
-        lock.lock();
+        {
+            orv::SlimCondition::Released unlocked(guard);
+            Deliver(*job, reply);
+            job.reset();
+        }
         --delivering_;
     }
 }

@@ -12,14 +12,13 @@
 
 #include "connection/OrvConnection.h"
 #include "OrvHolders.h"
+#include "platform/OrvSlimCondition.h"
 #include "simulator/OrvSimModel.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -61,7 +60,7 @@ public:
     bool Idle() const;
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using Clock = orv::SlimCondition::Clock;
     struct Entry {
         std::shared_ptr<Job> job;
         bool timeout;
@@ -74,8 +73,9 @@ private:
 
     const std::size_t workerCount_;
     std::weak_ptr<void> owner_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    // Waited on for every answer: under Wine a wait that goes to the Wine
+    // server would cost more than reading the batch answered.
+    mutable orv::SlimCondition wake_;
     std::multimap<Clock::time_point, Entry> entries_;
     std::vector<std::thread> workers_;
     std::size_t outstanding_ = 0;

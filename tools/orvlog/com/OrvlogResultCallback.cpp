@@ -11,7 +11,7 @@ OrvComPtr<ResultCallback> ResultCallback::Create(Arrival arrival) {
 HRESULT STDMETHODCALLTYPE ResultCallback::OnResult(OrvOutParams* result) {
     if (!result) return E_POINTER;
     {
-        SlimCondition::Guard lock(arrived_);
+        orv::SlimCondition::Guard lock(arrived_);
         if (answered_ || abandoned_) return S_FALSE;
         if (arrival_ && SUCCEEDED(result->hr)) {
             // Under the lock, so that the waiter cannot give up while it
@@ -31,12 +31,12 @@ HRESULT STDMETHODCALLTYPE ResultCallback::OnResult(OrvOutParams* result) {
 }
 
 void ResultCallback::GiveUp() {
-    SlimCondition::Guard lock(arrived_);
+    orv::SlimCondition::Guard lock(arrived_);
     abandoned_ = true;
 }
 
 bool ResultCallback::Wait(std::chrono::milliseconds timeout) {
-    SlimCondition::Guard lock(arrived_);
+    orv::SlimCondition::Guard lock(arrived_);
     return arrived_.WaitFor(lock, timeout, [this] { return answered_; });
 }
 

@@ -5,8 +5,8 @@
 
 #include "OrvEventLog.h"
 #include "OrvHolders.h"
+#include "platform/OrvSlimCondition.h"
 #include "tools/orvlog/com/OrvlogComObject.h"
-#include "tools/orvlog/system/OrvlogSlimCondition.h"
 
 #include <chrono>
 #include <functional>
@@ -49,7 +49,7 @@ private:
 
     // Waited on once for each batch: under Wine a wait that goes to the
     // Wine server would cost more than the batch.
-    SlimCondition arrived_;
+    orv::SlimCondition arrived_;
     Arrival arrival_;
     bool answered_ = false;
     bool abandoned_ = false;
