@@ -36,8 +36,9 @@ public:
 
     private:
         friend class SlimCondition;
+#ifdef _WIN32
         SlimCondition& condition_;
-#ifndef _WIN32
+#else
         std::unique_lock<std::mutex> lock_;
 #endif
     };
@@ -129,7 +130,7 @@ inline void SlimCondition::WakeAll() { WakeAllConditionVariable(&changed_); }
 #else
 
 inline SlimCondition::Guard::Guard(SlimCondition& condition)
-    : condition_(condition), lock_(condition.mutex_) {}
+    : lock_(condition.mutex_) {}
 
 inline SlimCondition::Guard::~Guard() = default;
 
