@@ -189,6 +189,10 @@ class WholeLines(unittest.TestCase):
             self.assertRegex(text, r"^\r?orvlog: \d+ events read in \d+ batch(es)?\s*$")
         self.assertEqual(["orvlog: 3000 events listed, 3000 read in 30 batches"],
                          [line for line in screen(result.raw) if line])
+        # The closing line ends the progress: its line end comes in the same write.
+        self.assertTrue(any(re.search(r"orvlog: 3000 events listed, 3000 read in 30 batches\r*\n",
+                                      text) for text in writes(result.raw)),
+                        "the closing line is split from its end: %r" % writes(result.raw))
 
 
 class ProgressBesideEvents(unittest.TestCase):

@@ -15,9 +15,11 @@ std::string ReadText(unsigned long long eventsRead, unsigned long batches) {
 
 }  // namespace
 
-void Progress::Show(const std::string& text) {
+void Progress::Show(const std::string& text, const char* ending) {
     std::string line = "\r" + text;
     if (text.size() < shown_) line.append(shown_ - text.size(), ' ');
+    // The ending goes with the line, so that a console gets it in one write.
+    line += ending;
     err_ << line << std::flush;
     shown_ = text.size();
 }
@@ -43,8 +45,7 @@ void Progress::Finish(unsigned long long listed, unsigned long long eventsRead,
     if (shown_ == 0) {
         err_ << total << "\n" << std::flush;
     } else {
-        Show(total);
-        err_ << "\n" << std::flush;
+        Show(total, "\n");
         shown_ = 0;
     }
 }

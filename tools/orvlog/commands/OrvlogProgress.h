@@ -21,7 +21,7 @@ public:
     void Finish(unsigned long long listed, unsigned long long eventsRead, unsigned long batches);
 
 private:
-    void Show(const std::string& text);
+    void Show(const std::string& text, const char* ending = "");
 
     std::ostream& err_;
     bool terminal_;
