@@ -7,7 +7,7 @@
 #
 #   orv_add_wine_command_test(<name> COMMAND <command> [<arg>...]
 #                             [WORKING_DIRECTORY <dir>]
-#                             [TIMEOUT <seconds>] [LABELS <label>...])
+#                             [TIMEOUT <seconds>] [LABELS <label>...] [AS_IS])
 #     A command that only makes sense on Windows (regsvr32 on our DLL, a
 #     client exe with arguments). A first word that is an executable target
 #     runs under the emulator by itself; any other first word (regsvr32,
@@ -20,11 +20,9 @@
 #       orv_add_wine_command_test(register_server
 #         COMMAND regsvr32 /s $<TARGET_FILE_NAME:OrvEventLog>)
 #
-#   orv_add_wine_driver_test(<name> COMMAND <command> [<arg>...]
-#                            [TIMEOUT <seconds>] [LABELS <label>...])
-#     A program of the build machine (a script) that runs Windows programs
-#     under Wine itself, for what only the outside sees: a pseudo-terminal,
-#     a signal. It runs as it is, in the runtime output folder, with the
+#     With AS_IS the command is a program of the build machine (a script)
+#     that runs Windows programs under Wine itself, for what only the
+#     outside sees: a pseudo-terminal, a signal. It runs as it is, with the
 #     environment and the prefix of every other Wine test.
 include_guard(GLOBAL)
 
@@ -95,7 +93,7 @@ function(orv_add_gtest target)
 endfunction()
 
 function(orv_add_wine_command_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TIMEOUT;WORKING_DIRECTORY" "COMMAND;LABELS")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "AS_IS" "TIMEOUT;WORKING_DIRECTORY" "COMMAND;LABELS")
   if(NOT WIN32)
     message(FATAL_ERROR "orv_add_wine_command_test(${name}): Windows-only tests belong "
                         "inside if(WIN32)")
@@ -106,7 +104,7 @@ function(orv_add_wine_command_test name)
   endif()
 
   list(GET ARG_COMMAND 0 first)
-  if(NOT TARGET ${first})
+  if(NOT ARG_AS_IS AND NOT TARGET ${first})
     list(PREPEND ARG_COMMAND "${CMAKE_CROSSCOMPILING_EMULATOR}")
   endif()
   if(NOT ARG_WORKING_DIRECTORY)
@@ -116,19 +114,4 @@ function(orv_add_wine_command_test name)
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
   _orv_set_common_test_properties(${name} "${ARG_TIMEOUT}" "${ARG_LABELS}"
                                   "${ARG_WORKING_DIRECTORY}")
-endfunction()
-
-function(orv_add_wine_driver_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TIMEOUT" "COMMAND;LABELS")
-  if(NOT WIN32)
-    message(FATAL_ERROR "orv_add_wine_driver_test(${name}): Windows-only tests belong "
-                        "inside if(WIN32)")
-  endif()
-  if(ARG_UNPARSED_ARGUMENTS OR NOT ARG_COMMAND)
-    message(FATAL_ERROR "orv_add_wine_driver_test(${name} COMMAND ...): bad arguments "
-                        "${ARG_UNPARSED_ARGUMENTS}")
-  endif()
-  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
-  _orv_set_common_test_properties(${name} "${ARG_TIMEOUT}" "${ARG_LABELS}"
-                                  "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
 endfunction()
