@@ -66,6 +66,14 @@ HRESULT ScriptedLog::Clear(bool allLogs) {
     return S_OK;
 }
 
+HRESULT ScriptedLog::ReadBatchInPlace(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                                      orvlog::EventBatch* batch) {
+    batch->Reset();
+    const HRESULT hr = ReadBatch(mode, params, &batch->Copies());
+    batch->ViewCopies(batch->Copies().size());
+    return hr;
+}
+
 HRESULT ScriptedLog::ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
                                std::vector<LogEvent>* events) {
     const int read = reads_++;

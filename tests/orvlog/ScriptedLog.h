@@ -63,8 +63,8 @@ public:
     HRESULT CountEvents(LONG* count) override;
     HRESULT BufferSize(LONG* size) override;
     HRESULT Clear(bool allLogs) override;
-    HRESULT ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
-                      std::vector<orvlog::LogEvent>* events) override;
+    HRESULT ReadBatchInPlace(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                             orvlog::EventBatch* batch) override;
     HRESULT Subscribe(std::shared_ptr<orvlog::Wakeup> wakeup, ULONG* cookie) override;
     HRESULT Unsubscribe(ULONG cookie) override;
     // "rebind": the subscription of the old binding is gone.
@@ -72,6 +72,9 @@ public:
     const orvlog::Failure& LastFailure() const override { return failure_; }
 
 private:
+    // The scripted batch, as copies that the batch views.
+    HRESULT ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                      std::vector<orvlog::LogEvent>* events);
     HRESULT Fail(const orvlog::Failure& failure);
 
     ULONG capacity_;

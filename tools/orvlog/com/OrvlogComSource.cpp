@@ -237,17 +237,6 @@ HRESULT ComEventSource::Clear(bool allLogs) {
     return Ask("ClearLog", [&](OrvInParams* in) { return log_->ClearLog(in); }, &answer);
 }
 
-HRESULT ComEventSource::ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
-                                  std::vector<LogEvent>* events) {
-    EventBatch batch;
-    const HRESULT hr = ReadBatchInPlace(mode, params, &batch);
-    events->resize(batch.events.size());
-    for (std::size_t i = 0; i < batch.events.size(); ++i) {
-        CopyEventInto(batch.events[i], &(*events)[i]);
-    }
-    return hr;
-}
-
 HRESULT ComEventSource::ReadBatchInPlace(OrvEventLogRetrievalMode mode,
                                          OrvRetrievalParams* params, EventBatch* batch) {
     // The records of the batch before go first: the enumerator that holds

@@ -34,8 +34,6 @@ public:
     HRESULT CountEvents(LONG* count) override;
     HRESULT BufferSize(LONG* size) override;
     HRESULT Clear(bool allLogs) override;
-    HRESULT ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
-                      std::vector<LogEvent>* events) override;
     HRESULT ReadBatchInPlace(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
                              EventBatch* batch) override;
     HRESULT Subscribe(std::shared_ptr<Wakeup> wakeup, ULONG* cookie) override;

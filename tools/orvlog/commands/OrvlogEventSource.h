@@ -24,15 +24,11 @@ public:
     virtual HRESULT Clear(bool allLogs) = 0;
     // One batch, as GetEnumEvents2 reads it: params->mark and
     // params->noOfElts go out, and come back with bLast updated as the
-    // component updates them. *events becomes the batch (what it held before
-    // is replaced; on a failure it holds what was read of the batch).
-    virtual HRESULT ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
-                              std::vector<LogEvent>* events) = 0;
-    // The same batch as the commands read it: where the source can lend
-    // its records in place, nothing of them is copied. By default the
-    // batch's own copies, read through ReadBatch.
+    // component updates them. *batch becomes the batch (what it held before
+    // is let go of; on a failure it holds what was read of it). Where the
+    // source can lend its records in place, nothing of them is copied.
     virtual HRESULT ReadBatchInPlace(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
-                                     EventBatch* batch);
+                                     EventBatch* batch) = 0;
     // New events of the controller's logs call wakeup->Notify() until
     // Unsubscribe; the subscription keeps wakeup alive as long as it can be
     // called.
