@@ -70,6 +70,47 @@ TEST_F(List, WalksTheLogInBatchesWithTheReturnedMark) {
     }
 }
 
+TEST_F(List, AsksForTheNextBatchBeforeItPrintsThisOne) {
+    log.PostMany(10);
+    std::vector<Sequences> printedAtRead;
+    log.beforeRead = [&](int) { printedAtRead.push_back(JsonSequences(Out())); };
+    EXPECT_EQ(kExitSuccess, Run({"list", "--batch", "4", "--format", "json"}));
+    // The end of the log, then the first batch; the second is asked for
+    // as the first arrives, the third as the second does. The third is
+    // the last: nothing more is asked for.
+    EXPECT_EQ((std::vector<Sequences>{{}, {}, {}, Range(1, 4)}), printedAtRead);
+    EXPECT_EQ((Calls{"read LIFO 0 1", "read FIFO 0 4", "read FIFO 4 4", "read FIFO 8 4"}),
+              log.calls);
+    EXPECT_EQ(Range(1, 10), JsonSequences(Out()));
+}
+
+TEST_F(List, ABatchAskedForAndNotReceivedIsAbandoned) {
+    static const struct {
+        const char* name;
+        bool stop;  // else the output fails
+        int status;
+    } cases[] = {{"Ctrl-C", true, kExitInterrupted}, {"output fails", false, kExitFailure}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log = ScriptedLog();
+        log.PostMany(10);
+        out.clear();
+        out.str("");
+        stopFlag = false;
+        log.beforeRead = [&](int read) {
+            if (read != 2) return;  // sent before the first batch is printed
+            if (c.stop) {
+                stopFlag = true;
+            } else {
+                out.setstate(std::ios::badbit);
+            }
+        };
+        EXPECT_EQ(c.status, Run({"list", "--batch", "4", "--format", "json"}));
+        EXPECT_EQ((Calls{"read LIFO 0 1", "read FIFO 0 4", "read FIFO 4 4", "abandon"}),
+                  log.calls);
+    }
+}
+
 TEST_F(List, AnEmptyLogPrintsTheHeaderOnly) {
     EXPECT_EQ(kExitSuccess, Run({"list", "--format", "csv"}));
     EXPECT_EQ("time,type,sequence,domain,number,arg1,arg2,arg3,arg4,arg5\n", Out());

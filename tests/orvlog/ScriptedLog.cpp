@@ -66,12 +66,31 @@ HRESULT ScriptedLog::Clear(bool allLogs) {
     return S_OK;
 }
 
-HRESULT ScriptedLog::ReadBatchInPlace(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
-                                      orvlog::EventBatch* batch) {
+void ScriptedLog::SendBatchRequest(OrvEventLogRetrievalMode mode,
+                                   const OrvRetrievalParams& params) {
+    AbandonBatchRequest();
+    Requested& requested = requested_.emplace();
+    requested.params = params;
+    requested.hr = ReadBatch(mode, &requested.params, &requested.events);
+    if (FAILED(requested.hr)) requested.failure = failure_;
+}
+
+HRESULT ScriptedLog::ReceiveBatch(OrvRetrievalParams* params, orvlog::EventBatch* batch) {
     batch->Reset();
-    const HRESULT hr = ReadBatch(mode, params, &batch->Copies());
+    if (!requested_) return Fail(orvlog::Failure{"GetEnumEvents2", E_UNEXPECTED, L"not asked"});
+    Requested requested = std::move(*requested_);
+    requested_.reset();
+    if (FAILED(requested.hr)) return Fail(requested.failure);
+    *params = requested.params;
+    batch->Copies() = std::move(requested.events);
     batch->ViewCopies(batch->Copies().size());
-    return hr;
+    return S_OK;
+}
+
+void ScriptedLog::AbandonBatchRequest() {
+    if (!requested_) return;
+    requested_.reset();
+    calls.push_back("abandon");
 }
 
 HRESULT ScriptedLog::ReadBatch(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,

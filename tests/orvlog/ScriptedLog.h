@@ -63,8 +63,13 @@ public:
     HRESULT CountEvents(LONG* count) override;
     HRESULT BufferSize(LONG* size) override;
     HRESULT Clear(bool allLogs) override;
-    HRESULT ReadBatchInPlace(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
-                             orvlog::EventBatch* batch) override;
+    // The batch is read when it is asked for, as a controller would make
+    // it while the batch before is printed; it is handed over when
+    // received. An abandoned request is "abandon" in calls.
+    void SendBatchRequest(OrvEventLogRetrievalMode mode,
+                          const OrvRetrievalParams& params) override;
+    HRESULT ReceiveBatch(OrvRetrievalParams* params, orvlog::EventBatch* batch) override;
+    void AbandonBatchRequest() override;
     HRESULT Subscribe(std::shared_ptr<orvlog::Wakeup> wakeup, ULONG* cookie) override;
     HRESULT Unsubscribe(ULONG cookie) override;
     // "rebind": the subscription of the old binding is gone.
@@ -81,6 +86,13 @@ private:
     ULONG next_ = 1;
     std::deque<orvlog::LogEvent> events_;
     int reads_ = 0;
+    struct Requested {
+        HRESULT hr = S_OK;
+        orvlog::Failure failure;
+        OrvRetrievalParams params = {};
+        std::vector<orvlog::LogEvent> events;
+    };
+    std::optional<Requested> requested_;
     orvlog::Failure failure_;
 };
 

@@ -159,10 +159,9 @@ OrvInParams ComEventSource::SynchronousParams() const {
     return in;
 }
 
-HRESULT ComEventSource::Ask(const char* operation,
-                            const std::function<HRESULT(OrvInParams*)>& request,
-                            OrvComPtr<ResultCallback>* answer,
-                            ResultCallback::Arrival arrival) {
+HRESULT ComEventSource::Send(const char* operation,
+                             const std::function<HRESULT(OrvInParams*)>& request,
+                             ResultCallback::Arrival arrival, Request* sent) {
     OrvComPtr<ResultCallback> callback = ResultCallback::Create(std::move(arrival));
     if (!callback) return Fail(operation, E_OUTOFMEMORY, L"out of memory");
 
@@ -178,32 +177,51 @@ HRESULT ComEventSource::Ask(const char* operation,
     // dropped unread).
     const HRESULT hr = request(&in);
     if (FAILED(hr)) return Fail(operation, hr);
-    AtTestHook(TestHookPoint::AnswerAwaited);
+    sent->operation = operation;
+    sent->callback = std::move(callback);
+    sent->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_) +
+                     kAnswerGrace;
+    return S_OK;
+}
 
+HRESULT ComEventSource::Await(const Request& request) {
+    AtTestHook(TestHookPoint::AnswerAwaited);
+    ResultCallback& callback = *request.callback.get();
     // Waited for in slices, so that Ctrl-C is answered at once; a late
-    // answer then goes to the callback, which nobody reads any more.
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(timeoutMs_) + kAnswerGrace;
-    bool answered = false;
-    while (!answered && std::chrono::steady_clock::now() < deadline) {
+    // answer then goes to the callback, which nobody reads any more. An
+    // answer that came while orvlog was busy elsewhere is taken whatever
+    // the time.
+    bool answered = callback.Wait(std::chrono::milliseconds(0));
+    while (!answered && std::chrono::steady_clock::now() < request.deadline) {
         if (stop_ && stop_->StopRequested()) {
-            callback->GiveUp();
-            return Fail(operation, E_ABORT, L"interrupted while waiting for the controller");
+            callback.GiveUp();
+            return Fail(request.operation, E_ABORT, L"interrupted while waiting for the controller");
         }
-        const auto left = deadline - std::chrono::steady_clock::now();
-        answered = callback->Wait(std::chrono::duration_cast<std::chrono::milliseconds>(
+        const auto left = request.deadline - std::chrono::steady_clock::now();
+        answered = callback.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(
             left < kStopPoll ? left : std::chrono::steady_clock::duration(kStopPoll)));
     }
     if (!answered) {
-        callback->GiveUp();
-        return Fail(operation, HRESULT_FROM_WIN32(ERROR_TIMEOUT),
+        callback.GiveUp();
+        return Fail(request.operation, HRESULT_FROM_WIN32(ERROR_TIMEOUT),
                     L"no answer from the controller within " + std::to_wstring(timeoutMs_) +
                         L" ms");
     }
-    if (FAILED(callback->Result())) {
-        return Fail(operation, callback->Result(), callback->ReplyText());
+    if (FAILED(callback.Result())) {
+        return Fail(request.operation, callback.Result(), callback.ReplyText());
     }
-    *answer = std::move(callback);
+    return S_OK;
+}
+
+HRESULT ComEventSource::Ask(const char* operation,
+                            const std::function<HRESULT(OrvInParams*)>& request,
+                            OrvComPtr<ResultCallback>* answer,
+                            ResultCallback::Arrival arrival) {
+    Request sent;
+    HRESULT hr = Send(operation, request, std::move(arrival), &sent);
+    if (SUCCEEDED(hr)) hr = Await(sent);
+    if (FAILED(hr)) return hr;
+    *answer = std::move(sent.callback);
     return S_OK;
 }
 
@@ -237,46 +255,62 @@ HRESULT ComEventSource::Clear(bool allLogs) {
     return Ask("ClearLog", [&](OrvInParams* in) { return log_->ClearLog(in); }, &answer);
 }
 
-HRESULT ComEventSource::ReadBatchInPlace(OrvEventLogRetrievalMode mode,
-                                         OrvRetrievalParams* params, EventBatch* batch) {
-    // The records of the batch before go first: the enumerator that holds
-    // them is let go of before the next one is made.
-    batch->Reset();
+void ComEventSource::SendBatchRequest(OrvEventLogRetrievalMode mode,
+                                      const OrvRetrievalParams& params) {
+    AbandonBatchRequest();
+    BatchRequest& pending = batchRequest_;
+    pending.sent = true;
+    pending.unpacked = std::make_shared<UnpackedBatch>();
+    pending.unpacked->params = params;
     // In orvlog's process the reply is unpacked where it arrives: the reply
     // text, the whole batch, is not copied first. The unpacking updates its
     // own copy of params (the new mark, the count, the last-batch flag; an
-    // empty batch leaves the mark as it was), which becomes params once the
-    // answer is in. Out of process the arrival would be a call back into
-    // the surrogate from inside its delivery; there the reply is copied and
-    // unpacked here.
-    struct Unpacked {
-        OrvRetrievalParams params = {};
-        OrvComPtr<IEnumEvents> enumerator;
-    };
-    const auto unpacked = std::make_shared<Unpacked>();
-    unpacked->params = *params;
+    // empty batch leaves the mark as it was), which becomes the caller's
+    // once the answer is received. Out of process the arrival would be a
+    // call back into the surrogate from inside its delivery; there the
+    // reply is copied and unpacked when it is received.
     ResultCallback::Arrival arrival;
     if (activation_ != Activation::OutOfProcess) {
-        arrival = [log = log_, unpacked](VARIANT* data) {
+        arrival = [log = log_, unpacked = pending.unpacked](VARIANT* data) {
             return log->UnpackEnumEvents(data, &unpacked->params, unpacked->enumerator.put());
         };
     }
-    OrvComPtr<ResultCallback> answer;
+    OrvRetrievalParams asked = params;
     OrvComPtr<IEnumEvents> none;  // an asynchronous call delivers no enumerator
-    HRESULT hr = Ask(
+    pending.hr = Send(
         "GetEnumEvents2",
-        [&](OrvInParams* in) { return log_->GetEnumEvents2(in, mode, params, none.put()); },
-        &answer, std::move(arrival));
+        [&](OrvInParams* in) { return log_->GetEnumEvents2(in, mode, &asked, none.put()); },
+        std::move(arrival), &pending.request);
+    if (FAILED(pending.hr)) pending.failure = failure_;
+}
+
+void ComEventSource::AbandonBatchRequest() {
+    if (batchRequest_.request.callback) batchRequest_.request.callback->GiveUp();
+    batchRequest_ = BatchRequest{};
+}
+
+HRESULT ComEventSource::ReceiveBatch(OrvRetrievalParams* params, EventBatch* batch) {
+    // The records of the batch before go first.
+    batch->Reset();
+    BatchRequest pending = std::move(batchRequest_);
+    batchRequest_ = BatchRequest{};
+    if (!pending.sent) return Fail("GetEnumEvents2", E_UNEXPECTED, L"no batch was asked for");
+    if (FAILED(pending.hr)) {
+        failure_ = pending.failure;
+        return pending.hr;
+    }
+    HRESULT hr = Await(pending.request);
     if (FAILED(hr)) return hr;
+    UnpackedBatch& unpacked = *pending.unpacked;
     if (activation_ == Activation::OutOfProcess) {
-        hr = log_->UnpackEnumEvents(answer->Data(), &unpacked->params,
-                                    unpacked->enumerator.put());
+        hr = log_->UnpackEnumEvents(pending.request.callback->Data(), &unpacked.params,
+                                    unpacked.enumerator.put());
     } else {
-        hr = answer->ArrivalResult();
+        hr = pending.request.callback->ArrivalResult();
     }
     if (FAILED(hr)) return Fail("UnpackEnumEvents", hr);
-    *params = unpacked->params;
-    OrvComPtr<IEnumEvents> enumerator = std::move(unpacked->enumerator);
+    *params = unpacked.params;
+    OrvComPtr<IEnumEvents> enumerator = std::move(unpacked.enumerator);
 
     // In the component's own process the batch's records are read where
     // they stand, as long as their enumerator lives: nothing of them is

@@ -11,6 +11,7 @@
 #include "tools/orvlog/com/OrvlogResultCallback.h"
 #include "tools/orvlog/commands/OrvlogEventSource.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,8 +35,11 @@ public:
     HRESULT CountEvents(LONG* count) override;
     HRESULT BufferSize(LONG* size) override;
     HRESULT Clear(bool allLogs) override;
-    HRESULT ReadBatchInPlace(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
-                             EventBatch* batch) override;
+    ~ComEventSource() override { AbandonBatchRequest(); }
+    void SendBatchRequest(OrvEventLogRetrievalMode mode,
+                          const OrvRetrievalParams& params) override;
+    HRESULT ReceiveBatch(OrvRetrievalParams* params, EventBatch* batch) override;
+    void AbandonBatchRequest() override;
     HRESULT Subscribe(std::shared_ptr<Wakeup> wakeup, ULONG* cookie) override;
     HRESULT Unsubscribe(ULONG cookie) override;
     HRESULT Rebind() override;
@@ -52,10 +56,38 @@ private:
     static HRESULT Bind(const std::wstring& url, DWORD context, Binding* binding,
                         Failure* failure);
 
-    // Sends one asynchronous request (request gets the in-params) and waits
-    // for its answer; fails with the component's error text when the call
-    // fails, with the reply's text when the controller refuses. arrival
-    // (may be empty) takes a successful answer where it arrives.
+    // One asynchronous request on its way: its answer's receiver, and until
+    // when it is waited for.
+    struct Request {
+        const char* operation = "";
+        OrvComPtr<ResultCallback> callback;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    // What the unpacking of a batch where it arrives leaves: the params as
+    // the component updates them, and the enumerator of the records.
+    struct UnpackedBatch {
+        OrvRetrievalParams params = {};
+        OrvComPtr<IEnumEvents> enumerator;
+    };
+    // The batch request sent and not yet received.
+    struct BatchRequest {
+        bool sent = false;
+        HRESULT hr = S_OK;  // a failure to send it, with failure
+        Failure failure;
+        Request request;
+        std::shared_ptr<UnpackedBatch> unpacked;
+    };
+
+    // Sends one asynchronous request (request gets the in-params); fails
+    // with the component's error text when the call fails. arrival (may be
+    // empty) takes a successful answer where it arrives.
+    HRESULT Send(const char* operation, const std::function<HRESULT(OrvInParams*)>& request,
+                 ResultCallback::Arrival arrival, Request* sent);
+    // Waits for the answer of a request sent; fails with the reply's text
+    // when the controller refuses, and when no answer comes in time or
+    // orvlog is asked to stop.
+    HRESULT Await(const Request& request);
+    // Send, then Await.
     HRESULT Ask(const char* operation, const std::function<HRESULT(OrvInParams*)>& request,
                 OrvComPtr<ResultCallback>* answer, ResultCallback::Arrival arrival = {});
     // Records a failure that the accessor detected: its error text says why.
@@ -72,6 +104,7 @@ private:
     OrvComPtr<IOrvSubscribe> subscribe_;
     OrvComPtr<IOrvHelperBase> errors_;
     ULONG nextCallId_ = 1;
+    BatchRequest batchRequest_;
     Failure failure_;
 };
 

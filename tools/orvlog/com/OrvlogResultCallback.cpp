@@ -15,7 +15,7 @@ HRESULT STDMETHODCALLTYPE ResultCallback::OnResult(OrvOutParams* result) {
         if (answered_ || abandoned_) return S_FALSE;
         if (arrival_ && SUCCEEDED(result->hr)) {
             // Under the lock, so that the waiter cannot give up while it
-            // runs: it never runs beside the waiter's next request.
+            // runs: once GiveUp returns, it has run or never will.
             arrivalHr_ = arrival_(&result->data);
             hr_ = result->hr;
         } else {

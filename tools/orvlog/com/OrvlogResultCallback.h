@@ -20,8 +20,8 @@ public:
     // What is done with the data of a successful answer where it arrives,
     // on the thread that delivers it, in place of keeping a copy: a batch
     // is unpacked straight from the reply, whose text (the whole batch) is
-    // then never copied. It runs only while the request is waited for,
-    // never after the waiter has given up.
+    // then never copied. It may run while the waiter is busy elsewhere,
+    // but never after the waiter has given up.
     using Arrival = std::function<HRESULT(VARIANT* data)>;
 
     // Empty when it cannot be allocated.

@@ -27,8 +27,23 @@ public:
     // component updates them. *batch becomes the batch (what it held before
     // is let go of; on a failure it holds what was read of it). Where the
     // source can lend its records in place, nothing of them is copied.
-    virtual HRESULT ReadBatchInPlace(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
-                                     EventBatch* batch) = 0;
+    HRESULT ReadBatchInPlace(OrvEventLogRetrievalMode mode, OrvRetrievalParams* params,
+                             EventBatch* batch) {
+        SendBatchRequest(mode, *params);
+        return ReceiveBatch(params, batch);
+    }
+    // The same read in two halves, so that a command can ask for the next
+    // batch before it prints the one it holds, and the controller makes the
+    // one while orvlog writes the other. SendBatchRequest sends the request
+    // with params; a failure to send it is kept for ReceiveBatch, which
+    // waits for the answer and then leaves params and *batch as
+    // ReadBatchInPlace does. One request is out at a time: the batch before
+    // must be done with when its successor is received. A request that is
+    // not to be received is abandoned, and its answer dropped when it comes.
+    virtual void SendBatchRequest(OrvEventLogRetrievalMode mode,
+                                  const OrvRetrievalParams& params) = 0;
+    virtual HRESULT ReceiveBatch(OrvRetrievalParams* params, EventBatch* batch) = 0;
+    virtual void AbandonBatchRequest() = 0;
     // New events of the controller's logs call wakeup->Notify() until
     // Unsubscribe; the subscription keeps wakeup alive as long as it can be
     // called.

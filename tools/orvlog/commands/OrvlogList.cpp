@@ -28,6 +28,15 @@ LONG BatchSize(const Options& options, unsigned long long printed) {
                                                                    : options.batch;
 }
 
+// Whether the walk needs the batch after one of inBatch events whatever is
+// printed of it: --max cannot be reached within it, and the size of the
+// next request does not hang on what it prints.
+bool NextBatchNeeded(const Options& options, unsigned long long printed, std::size_t inBatch) {
+    if (!options.max) return true;
+    return (options.batch == kOptimalBatch || !SelectsEverything(options)) &&
+           printed + inBatch < *options.max;
+}
+
 // Whether a batch took the walk on: in FIFO order above the mark it was
 // asked with, newest first below it (mark 0 asks for the newest).
 bool MarkMoved(OrvEventLogRetrievalMode mode, ULONG asked, ULONG answered) {
@@ -91,15 +100,28 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
     bool reachedEnd = nothingToRead;
     EventBatch batch;  // its storage reused from batch to batch
     std::vector<EventView>& events = batch.events;
+    // The request for the next batch goes out before a batch is printed, so
+    // that the controller makes the one while orvlog writes the other. It
+    // is sent only when the walk is sure to need it; however the listing
+    // ends, one that was not received is abandoned.
+    struct AbandonUnreceived {
+        EventSource& source;
+        ~AbandonUnreceived() { source.AbandonBatchRequest(); }
+    } abandonUnreceived{source};
+    bool requested = false;
     while (!nothingToRead) {
         written = printer.Printed();
         if (wakeup.StopRequested()) {
             progress.Wipe();
             return interrupted();
         }
-        params.noOfElts = BatchSize(options, printer.Printed());
+        if (!requested) {
+            params.noOfElts = BatchSize(options, printer.Printed());
+            source.SendBatchRequest(options.mode, params);
+        }
+        requested = false;
         const ULONG asked = params.mark;
-        if (FAILED(source.ReadBatchInPlace(options.mode, &params, &batch))) {
+        if (FAILED(source.ReceiveBatch(&params, &batch))) {
             progress.Wipe();
             return failed();
         }
@@ -117,6 +139,15 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
             }
         }
         if (!events.empty()) lastRead = events.back().sequenceNumber;
+        const bool endRead = fifo && lastRead && *lastRead >= *end;
+        const bool goesOn = !reachedEnd && !endRead && !params.bLast && !events.empty() &&
+                            MarkMoved(options.mode, asked, params.mark);
+        if (goesOn && NextBatchNeeded(options, printer.Printed(), events.size())) {
+            OrvRetrievalParams next = params;
+            next.noOfElts = BatchSize(options, printer.Printed());
+            source.SendBatchRequest(options.mode, next);
+            requested = true;
+        }
         EventPrinter::Outcome outcome = printer.Print(events);
         // The first event beyond the end came before the end itself: the
         // events up to the end went while the log was read.
@@ -130,7 +161,7 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
             return printer.Status();
         }
         progress.BatchDone(read, batches);
-        if (fifo && lastRead && *lastRead >= *end) reachedEnd = true;
+        if (endRead) reachedEnd = true;
         if (outcome == EventPrinter::Outcome::LimitReached) break;
         if (reachedEnd) break;
         if (params.bLast) {
