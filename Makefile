@@ -53,7 +53,7 @@
 #                        component reading the same log in place, turn by
 #                        turn, then the same in one process (the judged
 #                        rates); BENCH_ORVLOG_EVENTS (default 100000
-#                        1000000), BENCH_TURNS_ORVLOG turns (default 5);
+#                        1000000), BENCH_TURNS_ORVLOG turns (default 6);
 #                        fails when a target is missed
 #   make bench-orvlog    the same natively, over the native-bench preset
 #   make bench-wine-surrogate a 64-bit client reading BENCH_EVENTS events
@@ -230,7 +230,7 @@ bench-wine-orvlog: $(PRESET_PREREQ)
 	    orv_bench_orvlog
 	@status=0; for events in $(BENCH_ORVLOG_EVENTS); do \
 	  sh bench/run-bench-wine-orvlog.sh "$(CURDIR)/$(BUILD_DIR)/win32/bin" \
-	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $$events $(or $(BENCH_TURNS_ORVLOG),5) || status=1; \
+	    "$(CURDIR)/$(BUILD_DIR)/bench-wine/wineprefix" $$events $(or $(BENCH_TURNS_ORVLOG),6) || status=1; \
 	done; exit $$status
 
 bench-orvlog: $(PRESET_PREREQ)
@@ -239,7 +239,7 @@ bench-orvlog: $(PRESET_PREREQ)
 	    orv_bench_in_place orv_bench_orvlog
 	@status=0; for events in $(BENCH_ORVLOG_EVENTS); do \
 	  sh bench/run-bench-orvlog.sh "$(CURDIR)/$(BUILD_DIR)/native-bench/bin" \
-	    $$events $(or $(BENCH_TURNS_ORVLOG),5) || status=1; \
+	    $$events $(or $(BENCH_TURNS_ORVLOG),6) || status=1; \
 	done; exit $$status
 
 bench-wine-sse2: $(PRESET_PREREQ)

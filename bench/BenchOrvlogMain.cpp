@@ -4,7 +4,8 @@
 // the component first asks about it; then each round reads it through the
 // component in place (FIFO batches of 1,000 through GetElems, every field
 // looked at) and runs orvlog's `list --format json --batch 1000` over it,
-// into a file and into the null device, as the orvlog executable would:
+// into a file and into the null device (each first in every other round),
+// as the orvlog executable would:
 // the same library, a fresh binding per run, the same output stream. No
 // process start, no log making and no count to take away: each figure is
 // the wall time of its own work, and the shares are taken round by round.
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int kDefaultRounds = 5;
+constexpr int kDefaultRounds = 6;
 const char kUrl[] = "/BENCH/EVENTLOGS/Main";
 #ifdef _WIN32
 const char kNullDevice[] = "NUL";
@@ -96,16 +97,27 @@ int Measure(ULONG events, const std::string& path, int rounds) {
                         static_cast<unsigned long>(hr));
             return 1;
         }
-        const double toFile = TimedList(path);
-        if (toFile < 0) return 1;
-        const std::size_t lines = LinesOf(path);
-        if (lines != events) {
-            std::printf("orv_bench_orvlog: orvlog listed %zu events, not %lu\n", lines,
-                        static_cast<unsigned long>(events));
-            return 1;
+        // The two listings take turns at going first: whichever came
+        // second was the slower, by up to a tenth at a million events
+        // under Wine, so that always listing to the file first made the
+        // null device look slower than a file.
+        double toFile = -1, toNull = -1;
+        for (int listing = 0; listing < 2; ++listing) {
+            const bool fileNow = (listing == 0) == (round % 2 == 0);
+            if (fileNow) {
+                toFile = TimedList(path);
+                if (toFile < 0) return 1;
+                const std::size_t lines = LinesOf(path);
+                if (lines != events) {
+                    std::printf("orv_bench_orvlog: orvlog listed %zu events, not %lu\n", lines,
+                                static_cast<unsigned long>(events));
+                    return 1;
+                }
+            } else {
+                toNull = TimedList(kNullDevice);
+                if (toNull < 0) return 1;
+            }
         }
-        const double toNull = TimedList(kNullDevice);
-        if (toNull < 0) return 1;
         std::printf("  round %d: component %8.1f ms, orvlog to a file %8.1f ms, to %s %8.1f ms\n",
                     round + 1, seconds * 1e3, toFile * 1e3, kNullDevice, toNull * 1e3);
         component.push_back(seconds);
