@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -112,9 +111,19 @@ void UnpackStraightforward(benchmark::State& state) {
     PerRecord(state, in.records);
 }
 
+// A floor does its work once before the loop, untimed, as its benchmark
+// does in the check of its result: the first timed pass of each then finds
+// the heap as a pass of its own left it. Without it a floor's first pass
+// took blocks from the heap as the case before left it, its benchmark's
+// from the blocks its check had just freed, and at 100,000 records a first
+// pass alone came out three times apart.
 template <std::size_t (*Unpack)(BSTR, const ReplyLayout&)>
 void UnpackFloorOf(benchmark::State& state) {
     BenchInput& in = InputFor(Records(state));
+    if (Unpack(in.reply.get()->bstrVal, in.layout) != in.records) {
+        state.SkipWithError("the floor found another number of records");
+        return;
+    }
     for (auto _ : state) {
         if (Unpack(in.reply.get()->bstrVal, in.layout) != in.records) {
             state.SkipWithError("the floor found another number of records");
@@ -159,6 +168,7 @@ void RemNext(benchmark::State& state) {
 void RemNextFloor(benchmark::State& state) {
     BenchInput& in = InputFor(Records(state));
     std::vector<OrvElogMsg> copies(in.records);
+    CopyFloor(in.held, in.records, copies.data());
     for (auto _ : state) {
         CopyFloor(in.held, in.records, copies.data());
         benchmark::ClobberMemory();
@@ -198,6 +208,7 @@ void Clone(benchmark::State& state) {
 
 void CloneFloor(benchmark::State& state) {
     BenchInput& in = InputFor(Records(state));
+    orvbench::CloneFloor(in.held, in.records);
     for (auto _ : state) {
         orvbench::CloneFloor(in.held, in.records);
         benchmark::ClobberMemory();
@@ -266,17 +277,28 @@ void GetNumberOfEventsFloor(benchmark::State& state) {
 }
 
 using Body = void (*)(benchmark::State&);
-struct Registration {
-    Body floor, body;
+struct Member {
+    const char* name;
+    Body body;
 };
 
-const Registration kRegistrations[] = {
-    {UnpackFloorOf<UnpackFloor>, UnpackEnumEvents},
-    {RemNextFloor, RemNext},
-    {CloneFloor, Clone},
-    {GetElemsFloor, GetElems},
-    {GetNumberOfEventsFloor, GetNumberOfEvents},
-};
+// What is measured side by side, one group per operation: its floor first,
+// then the benchmark, then what is measured beside them for comparison. The
+// pairs of BenchPairs() in the same order.
+std::vector<std::vector<Member>> Groups() {
+    const std::vector<BenchPair>& pairs = BenchPairs();
+    const Body floors[] = {UnpackFloorOf<UnpackFloor>, RemNextFloor, CloneFloor, GetElemsFloor,
+                           GetNumberOfEventsFloor};
+    const Body bodies[] = {UnpackEnumEvents, RemNext, Clone, GetElems, GetNumberOfEvents};
+    std::vector<std::vector<Member>> groups;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        groups.push_back({{pairs[i].floorName.c_str(), floors[i]},
+                          {pairs[i].name.c_str(), bodies[i]}});
+    }
+    groups.front().push_back({kBlockwiseName, UnpackFloorOf<UnpackBlockwise>});
+    groups.front().push_back({kStraightforwardName, UnpackStraightforward});
+    return groups;
+}
 
 }  // namespace
 
@@ -311,36 +333,36 @@ const char kBlockwiseName[] = "UnpackEnumEvents_blockwise";
 
 void RegisterBenchCases(int repetitions, double minSeconds) {
     const std::vector<BenchPair>& pairs = BenchPairs();
-    // The summary reads the least time of the repetitions: on a shared
-    // machine a repetition is only ever slowed, and here by far more than
-    // the differences measured (identical work, such as GetElems and its
-    // floor, came out nearly twice as slow in some repetitions of one run),
-    // so that a median of a handful can fall on either side.
-    auto least = [](const std::vector<double>& times) {
-        return *std::min_element(times.begin(), times.end());
-    };
-    auto configure = [&](benchmark::internal::Benchmark* b, std::size_t n) {
-        b->Arg(static_cast<std::int64_t>(n))
-            ->Repetitions(repetitions)
-            ->MinTime(minSeconds)
-            ->ComputeStatistics(kLeastStatistic, least)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
-    };
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const Registration& r = kRegistrations[i];
-        // The count request does not depend on a reply size: once.
-        const std::vector<std::size_t> sizes =
-            pairs[i].perRecord ? ReplySizes() : std::vector<std::size_t>{1};
-        for (std::size_t n : sizes) {
-            configure(benchmark::RegisterBenchmark(pairs[i].floorName.c_str(), r.floor), n);
-            configure(benchmark::RegisterBenchmark(pairs[i].name.c_str(), r.body), n);
+    const std::vector<std::vector<Member>> groups = Groups();
+    // A repetition at 100,000 records takes its time from memory far beyond
+    // the caches: what else the machine does at that moment, and where in
+    // the heap the case before left room, decide it by up to a half. Drawn
+    // at random among all the others, a benchmark and its floor met those
+    // conditions each on its own, and the least of 15 fell apart by as much
+    // (Clone's floor 244 ns per record against Clone's 204 in one run, 170
+    // against 232 in the next). So the members of a group run one right
+    // after the other, each repetition in turn: they meet the same moment,
+    // and each finds the heap as a case of the same size left it. The order
+    // turns by one place every round, so that every member comes first as
+    // often as the others; the rounds spread each benchmark's repetitions
+    // over the whole run, and the summary takes the least of them.
+    for (int round = 0; round < repetitions; ++round) {
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const std::vector<Member>& members = groups[g];
+            // The count request does not depend on a reply size: once.
+            const std::vector<std::size_t> sizes =
+                pairs[g].perRecord ? ReplySizes() : std::vector<std::size_t>{1};
+            for (std::size_t n : sizes) {
+                for (std::size_t k = 0; k < members.size(); ++k) {
+                    const Member& m = members[(k + static_cast<std::size_t>(round)) % members.size()];
+                    benchmark::RegisterBenchmark(m.name, m.body)
+                        ->Arg(static_cast<std::int64_t>(n))
+                        ->MinTime(minSeconds)
+                        ->Unit(benchmark::kMicrosecond)
+                        ->UseRealTime();
+                }
+            }
         }
-    }
-    for (std::size_t n : ReplySizes()) {
-        configure(benchmark::RegisterBenchmark(kStraightforwardName, UnpackStraightforward), n);
-        configure(benchmark::RegisterBenchmark(kBlockwiseName, UnpackFloorOf<UnpackBlockwise>), n);
     }
 }
 

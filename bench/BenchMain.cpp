@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -22,8 +21,8 @@
 namespace {
 
 // Many short repetitions rather than a few long ones: the summary takes
-// the least of them, and the more of them there are, spread among all the
-// others, the surer each benchmark meets a quiet moment of the machine.
+// the least of them, and the more of them there are, spread over the whole
+// run, the surer each benchmark meets a quiet moment of the machine.
 constexpr int kDefaultRepetitions = 15;
 constexpr double kDefaultMinSeconds = 0.05;
 
@@ -68,16 +67,6 @@ int main(int argc, char** argv) {
     SteadyAllocator();
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
 
-    // Each repetition of every benchmark runs at a random place among all
-    // of them, so that a benchmark and its floor meet the same drift of a
-    // shared machine; the summary takes the least time of the repetitions.
-    // A --benchmark_enable_random_interleaving given on the command line
-    // comes later and wins.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    argc = static_cast<int>(arguments.size());
-    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Every input is made before the first measurement, so that no
@@ -87,6 +76,7 @@ int main(int argc, char** argv) {
 
     orvbench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRepetitions();
     const int notMet = orvbench::PrintSummary(reporter.Least());
     std::printf("\n%s\n",
                 notMet == 0 ? "All targets met." : "Some targets are not met (see above).");

@@ -2,13 +2,12 @@
 
 #include "bench/BenchCases.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace orvbench {
-
-const char kLeastStatistic[] = "least";
 
 namespace {
 
@@ -61,14 +60,35 @@ std::string Thousands(std::size_t n) {
 }  // namespace
 
 void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
-    ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        if (run.error_occurred || run.run_type != Run::RT_Aggregate ||
-            run.aggregate_name != kLeastStatistic) {
+        if (run.run_type != Run::RT_Iteration) continue;
+        const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+        if (run.error_occurred) {
+            std::printf("%s: %s\n", key.c_str(), run.error_message.c_str());
+            failed_.insert(key);
             continue;
         }
-        least_[run.run_name.function_name + "/" + run.run_name.args] =
-            Nanoseconds(run.GetAdjustedRealTime(), run.time_unit);
+        times_[key].push_back(Nanoseconds(run.GetAdjustedRealTime(), run.time_unit));
+    }
+}
+
+std::map<std::string, double> CollectingReporter::Least() const {
+    std::map<std::string, double> least;
+    for (const auto& [key, times] : times_) {
+        if (failed_.count(key) == 0) least[key] = *std::min_element(times.begin(), times.end());
+    }
+    return least;
+}
+
+void CollectingReporter::PrintRepetitions() const {
+    std::printf("\nRepetitions (real time per iteration, microseconds)\n");
+    std::printf("  %-40s %5s %12s %12s %12s\n", "benchmark", "runs", "least", "median", "most");
+    for (const auto& [key, unsorted] : times_) {
+        std::vector<double> times = unsorted;
+        std::sort(times.begin(), times.end());
+        std::printf("  %-40s %5zu %12.3f %12.3f %12.3f%s\n", key.c_str(), times.size(),
+                    times.front() / 1e3, times[times.size() / 2] / 1e3, times.back() / 1e3,
+                    failed_.count(key) ? "   (a repetition failed its check)" : "");
     }
 }
 
