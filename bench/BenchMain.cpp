@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -67,6 +68,16 @@ int main(int argc, char** argv) {
     SteadyAllocator();
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
 
+    // Each repetition of every group runs at a random place among all of
+    // them, so that no benchmark meets only one stretch of a shared
+    // machine; within a repetition the members of a group take turns. A
+    // --benchmark_enable_random_interleaving given on the command line
+    // comes later and wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    argc = static_cast<int>(arguments.size());
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Every input is made before the first measurement, so that no

@@ -1,6 +1,7 @@
 #include "bench/BenchSummary.h"
 
 #include "bench/BenchCases.h"
+#include "bench/BenchTurns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,15 +11,6 @@
 namespace orvbench {
 
 namespace {
-
-double Nanoseconds(double value, benchmark::TimeUnit unit) {
-    switch (unit) {
-        case benchmark::kSecond: return value * 1e9;
-        case benchmark::kMillisecond: return value * 1e6;
-        case benchmark::kMicrosecond: return value * 1e3;
-        default: return value;
-    }
-}
 
 std::string Key(const std::string& name, std::size_t records) {
     return name + "/" + std::to_string(records);
@@ -62,13 +54,18 @@ std::string Thousands(std::size_t n) {
 void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         if (run.run_type != Run::RT_Iteration) continue;
-        const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+        const std::string& group = run.run_name.function_name;
+        const std::string& records = run.run_name.args;
         if (run.error_occurred) {
-            std::printf("%s: %s\n", key.c_str(), run.error_message.c_str());
-            failed_.insert(key);
+            std::printf("%s/%s: %s\n", group.c_str(), records.c_str(), run.error_message.c_str());
+            for (const std::string& member : MembersOfGroup(group)) {
+                failed_.insert(member + "/" + records);
+            }
             continue;
         }
-        times_[key].push_back(Nanoseconds(run.GetAdjustedRealTime(), run.time_unit));
+        for (const auto& [member, perCall] : run.counters) {
+            times_[member + "/" + records].push_back(perCall.value);
+        }
     }
 }
 
@@ -81,7 +78,7 @@ std::map<std::string, double> CollectingReporter::Least() const {
 }
 
 void CollectingReporter::PrintRepetitions() const {
-    std::printf("\nRepetitions (real time per iteration, microseconds)\n");
+    std::printf("\nRepetitions (real time per call, microseconds)\n");
     std::printf("  %-40s %5s %12s %12s %12s\n", "benchmark", "runs", "least", "median", "most");
     for (const auto& [key, unsorted] : times_) {
         std::vector<double> times = unsorted;

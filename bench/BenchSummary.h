@@ -12,10 +12,10 @@
 
 namespace orvbench {
 
-// Keeps the real time per iteration of every repetition of each benchmark
-// ("<name>/<arg>"), in nanoseconds, and prints only the runs that failed
-// their check; the machine's description comes first, as the console
-// reporter prints it.
+// Keeps the real time per call of every repetition of each benchmark
+// ("<name>/<records>"), in nanoseconds, from the counters of its group's
+// runs, and prints only the runs that failed a check; the machine's
+// description comes first, as the console reporter prints it.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
@@ -25,7 +25,7 @@ public:
     std::map<std::string, double> Least() const;
 
     // Per benchmark: its repetitions, and the least, median and most time
-    // of them.
+    // per call of them.
     void PrintRepetitions() const;
 
 private:
