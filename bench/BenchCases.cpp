@@ -190,7 +190,8 @@ private:
 
 class CloneFloorCase : public BenchCase {
 public:
-    explicit CloneFloorCase(std::size_t n) : BenchCase("the clone floor failed"), in_(InputFor(n)) {}
+    explicit CloneFloorCase(std::size_t n)
+        : BenchCase("the clone floor failed"), in_(InputFor(n)) {}
     bool Step() override {
         CloneFloor(in_.held, in_.records);
         benchmark::ClobberMemory();
@@ -325,9 +326,10 @@ void RegisterBenchCases(int repetitions, double minSeconds) {
     for (std::size_t g = 0; g < groups.size(); ++g) {
         // The count request does not depend on a reply size: once.
         const bool perRecord = g >= pairs.size() || pairs[g].perRecord;
-        const std::vector<std::size_t> sizes = perRecord ? ReplySizes() : std::vector<std::size_t>{1};
+        const std::vector<std::size_t> sizes =
+            perRecord ? ReplySizes() : std::vector<std::size_t>{1};
         for (std::size_t n : sizes) {
-            // Every member has its own least time of a repetition.
+            // Each member has at least minSeconds of turns in a repetition.
             benchmark::RegisterBenchmark(GroupName(groups[g]).c_str(), MeasureInTurns, &groups[g])
                 ->Arg(static_cast<std::int64_t>(n))
                 ->Repetitions(repetitions)

@@ -33,7 +33,8 @@ std::size_t CallsPerTurn(BenchCase& c) {
         ++calls;
         seconds = SecondsSince(start);
     } while (seconds < kTurnSeconds / 10);
-    const auto perTurn = static_cast<std::size_t>(static_cast<double>(calls) * kTurnSeconds / seconds);
+    const auto perTurn =
+        static_cast<std::size_t>(static_cast<double>(calls) * kTurnSeconds / seconds);
     return perTurn > 0 ? perTurn : 1;
 }
 
@@ -105,8 +106,8 @@ void MeasureInTurns(benchmark::State& state, const std::vector<BenchMember>* mem
     }
     if (failure) return;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const double perCall = seconds[i] * 1e9 /
-                               (static_cast<double>(state.iterations()) * static_cast<double>(calls[i]));
+        const double turns = static_cast<double>(state.iterations());
+        const double perCall = seconds[i] * 1e9 / (turns * static_cast<double>(calls[i]));
         state.counters[(*members)[i].name] = benchmark::Counter(perCall);
     }
 }
