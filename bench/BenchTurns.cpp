@@ -1,7 +1,6 @@
 #include "bench/BenchTurns.h"
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <sstream>
 
