@@ -4,30 +4,20 @@
 #include "bench/BenchImmediateHelper.h"
 #include "bench/BenchInputs.h"
 #include "bench/BenchSummary.h"
+#include "bench/BenchTurns.h"
 #include "enum/OrvElogArgumentKind.h"
 #include "tests/reference/OrvReferenceParser.h"
 #include "framework/CComObject.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 namespace orvbench {
 
 namespace {
-
-void PerRecord(benchmark::State& state, std::size_t records) {
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
-    state.counters["per_record"] = benchmark::Counter(
-        static_cast<double>(records),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-std::size_t Records(const benchmark::State& state) {
-    return static_cast<std::size_t>(state.range(0));
-}
 
 // Whether the records of a and b hold the same fields and arguments (strings
 // by their characters): what every benchmark checks of its result once,
@@ -72,211 +62,232 @@ bool HoldsRecordsOf(IEnumEvents* enumerator, const BenchInput& in) {
 
 // UnpackEnumEvents on the reply, then the release of its enumerator, which
 // frees every record.
-void UnpackEnumEvents(benchmark::State& state) {
-    BenchInput& in = InputFor(Records(state));
-    {
+class UnpackEnumEventsCase : public BenchCase {
+public:
+    explicit UnpackEnumEventsCase(std::size_t n)
+        : BenchCase("UnpackEnumEvents failed"), in_(InputFor(n)) {
         OrvRetrievalParams params = {};
         OrvComPtr<IEnumEvents> enumerator;
-        if (in.accessor->UnpackEnumEvents(in.reply.get(), &params, enumerator.put()) != S_OK ||
-            !HoldsRecordsOf(enumerator.get(), in)) {
-            state.SkipWithError("UnpackEnumEvents gave other records");
-            return;
+        if (in_.accessor->UnpackEnumEvents(in_.reply.get(), &params, enumerator.put()) != S_OK ||
+            !HoldsRecordsOf(enumerator.get(), in_)) {
+            Refuse("UnpackEnumEvents gave other records");
         }
     }
-    for (auto _ : state) {
+    bool Step() override {
         OrvRetrievalParams params = {};
         IEnumEvents* enumerator = nullptr;
-        if (in.accessor->UnpackEnumEvents(in.reply.get(), &params, &enumerator) != S_OK ||
-            params.noOfElts != static_cast<LONG>(in.records) || params.bLast != 1 ||
-            params.mark != in.lastSequenceNumber) {
-            state.SkipWithError("UnpackEnumEvents failed");
-            break;
+        if (in_.accessor->UnpackEnumEvents(in_.reply.get(), &params, &enumerator) != S_OK ||
+            params.noOfElts != static_cast<LONG>(in_.records) || params.bLast != 1 ||
+            params.mark != in_.lastSequenceNumber) {
+            return false;
         }
         enumerator->Release();
+        return true;
     }
-    PerRecord(state, in.records);
-}
+
+private:
+    BenchInput& in_;
+};
 
 // For comparison only: the straightforward walk and parser that the
 // component used before, with the frees of the records it made.
-void UnpackStraightforward(benchmark::State& state) {
-    BenchInput& in = InputFor(Records(state));
-    for (auto _ : state) {
+class StraightforwardCase : public BenchCase {
+public:
+    explicit StraightforwardCase(std::size_t n)
+        : BenchCase("the straightforward walk refused the reply"), in_(InputFor(n)) {}
+    bool Step() override {
         orv::reference::ReplyRecords records;
-        if (orv::reference::UnpackReply(in.reply.get()->bstrVal, &records) !=
-            orv::reference::ReplyOutcome::Unpacked) {
-            state.SkipWithError("the straightforward walk refused the reply");
-            break;
-        }
+        return orv::reference::UnpackReply(in_.reply.get()->bstrVal, &records) ==
+               orv::reference::ReplyOutcome::Unpacked;
     }
-    PerRecord(state, in.records);
-}
+
+private:
+    BenchInput& in_;
+};
 
 template <std::size_t (*Unpack)(BSTR, const ReplyLayout&)>
-void UnpackFloorOf(benchmark::State& state) {
-    BenchInput& in = InputFor(Records(state));
-    for (auto _ : state) {
-        if (Unpack(in.reply.get()->bstrVal, in.layout) != in.records) {
-            state.SkipWithError("the floor found another number of records");
-            break;
-        }
-    }
-    PerRecord(state, in.records);
-}
+class UnpackFloorCase : public BenchCase {
+public:
+    explicit UnpackFloorCase(std::size_t n)
+        : BenchCase("the floor found another number of records"), in_(InputFor(n)) {}
+    bool Step() override { return Unpack(in_.reply.get()->bstrVal, in_.layout) == in_.records; }
+
+private:
+    BenchInput& in_;
+};
 
 // RemNext of the whole batch into the caller's array, and the caller's
 // freeing of every copy.
-void RemNext(benchmark::State& state) {
-    BenchInput& in = InputFor(Records(state));
-    std::vector<OrvElogMsg> copies(in.records);
-    {
-        in.enumerator->Reset();
+class RemNextCase : public BenchCase {
+public:
+    explicit RemNextCase(std::size_t n)
+        : BenchCase("RemNext failed"), in_(InputFor(n)), copies_(in_.records) {
+        in_.enumerator->Reset();
         ULONG fetched = 0;
         const HRESULT hr =
-            in.enumerator->RemNext(static_cast<ULONG>(in.records), copies.data(), &fetched);
-        const bool same = hr == S_OK && fetched == in.records &&
-                          SameRecords(copies.data(), in.held, in.records);
-        if (SUCCEEDED(hr)) FreeCopies(copies.data(), fetched);
-        if (!same) {
-            state.SkipWithError("RemNext gave other records");
-            return;
-        }
+            in_.enumerator->RemNext(static_cast<ULONG>(in_.records), copies_.data(), &fetched);
+        const bool same = hr == S_OK && fetched == in_.records &&
+                          SameRecords(copies_.data(), in_.held, in_.records);
+        if (SUCCEEDED(hr)) FreeCopies(copies_.data(), fetched);
+        if (!same) Refuse("RemNext gave other records");
     }
-    for (auto _ : state) {
-        in.enumerator->Reset();
+    bool Step() override {
+        in_.enumerator->Reset();
         ULONG fetched = 0;
-        if (in.enumerator->RemNext(static_cast<ULONG>(in.records), copies.data(), &fetched) !=
+        if (in_.enumerator->RemNext(static_cast<ULONG>(in_.records), copies_.data(), &fetched) !=
                 S_OK ||
-            fetched != in.records) {
-            state.SkipWithError("RemNext failed");
-            break;
+            fetched != in_.records) {
+            return false;
         }
-        FreeCopies(copies.data(), fetched);
+        FreeCopies(copies_.data(), fetched);
+        return true;
     }
-    PerRecord(state, in.records);
-}
 
-void RemNextFloor(benchmark::State& state) {
-    BenchInput& in = InputFor(Records(state));
-    std::vector<OrvElogMsg> copies(in.records);
-    for (auto _ : state) {
-        CopyFloor(in.held, in.records, copies.data());
+private:
+    BenchInput& in_;
+    std::vector<OrvElogMsg> copies_;
+};
+
+class RemNextFloorCase : public BenchCase {
+public:
+    explicit RemNextFloorCase(std::size_t n)
+        : BenchCase("the copy floor failed"), in_(InputFor(n)), copies_(in_.records) {}
+    bool Step() override {
+        CopyFloor(in_.held, in_.records, copies_.data());
         benchmark::ClobberMemory();
+        return true;
     }
-    PerRecord(state, in.records);
-}
+
+private:
+    BenchInput& in_;
+    std::vector<OrvElogMsg> copies_;
+};
 
 // Clone of the enumerator (a deep copy of every record) and its release.
-void Clone(benchmark::State& state) {
-    BenchInput& in = InputFor(Records(state));
-    {
+class CloneCase : public BenchCase {
+public:
+    explicit CloneCase(std::size_t n) : BenchCase("Clone failed"), in_(InputFor(n)) {
         OrvComPtr<IEnumEvents> clone;
-        if (in.enumerator->Clone(clone.put()) != S_OK || !HoldsRecordsOf(clone.get(), in)) {
-            state.SkipWithError("Clone gave other records");
-            return;
+        if (in_.enumerator->Clone(clone.put()) != S_OK || !HoldsRecordsOf(clone.get(), in_)) {
+            Refuse("Clone gave other records");
         }
     }
-    const auto records = static_cast<ULONG>(in.records);
-    for (auto _ : state) {
+    bool Step() override {
         IEnumEvents* clone = nullptr;
-        if (in.enumerator->Clone(&clone) != S_OK) {
-            state.SkipWithError("Clone failed");
-            break;
-        }
+        if (in_.enumerator->Clone(&clone) != S_OK) return false;
         // Exactly the source's number of records: all of them can be
         // skipped, and then not one more.
+        const auto records = static_cast<ULONG>(in_.records);
         const bool whole = clone->Reset() == S_OK && clone->Skip(records) == S_OK &&
                            clone->Skip(1) == S_FALSE;
         clone->Release();
-        if (!whole) {
-            state.SkipWithError("Clone holds another number of records");
-            break;
-        }
+        return whole;
     }
-    PerRecord(state, in.records);
-}
 
-void CloneFloor(benchmark::State& state) {
-    BenchInput& in = InputFor(Records(state));
-    for (auto _ : state) {
-        orvbench::CloneFloor(in.held, in.records);
+private:
+    BenchInput& in_;
+};
+
+class CloneFloorCase : public BenchCase {
+public:
+    explicit CloneFloorCase(std::size_t n)
+        : BenchCase("the clone floor failed"), in_(InputFor(n)) {}
+    bool Step() override {
+        CloneFloor(in_.held, in_.records);
         benchmark::ClobberMemory();
+        return true;
     }
-    PerRecord(state, in.records);
-}
+
+private:
+    BenchInput& in_;
+};
 
 // GetElems, and a read of every record in place through what it gives.
-void GetElems(benchmark::State& state) {
-    BenchInput& in = InputFor(Records(state));
-    for (auto _ : state) {
+class GetElemsCase : public BenchCase {
+public:
+    explicit GetElemsCase(std::size_t n)
+        : BenchCase("GetElems lent other records"), in_(InputFor(n)) {}
+    bool Step() override {
         ULONG count = 0;
         OrvElogMsg* records = nullptr;
-        if (in.internal->GetElems(&count, &records) != S_OK || count != in.records ||
-            ReadFloor(records, count) != in.readSum) {
-            state.SkipWithError("GetElems lent other records");
-            break;
-        }
+        return in_.internal->GetElems(&count, &records) == S_OK && count == in_.records &&
+               ReadFloor(records, count) == in_.readSum;
     }
-    PerRecord(state, in.records);
-}
 
-void GetElemsFloor(benchmark::State& state) {
-    BenchInput& in = InputFor(Records(state));
-    for (auto _ : state) {
-        if (ReadFloor(in.held, in.records) != in.readSum) {
-            state.SkipWithError("the floor read other records");
-            break;
-        }
-    }
-    PerRecord(state, in.records);
-}
+private:
+    BenchInput& in_;
+};
+
+class GetElemsFloorCase : public BenchCase {
+public:
+    explicit GetElemsFloorCase(std::size_t n)
+        : BenchCase("the floor read other records"), in_(InputFor(n)) {}
+    bool Step() override { return ReadFloor(in_.held, in_.records) == in_.readSum; }
+
+private:
+    BenchInput& in_;
+};
 
 // One synchronous GetNumberOfEvents through the whole request cycle, with
 // a helper that answers at once.
-void GetNumberOfEvents(benchmark::State& state) {
-    ImmediateConnection connection;
-    CComObject<COrvEventLog>* object = nullptr;
-    OrvComPtr<IOrvEventLog> accessor;
-    if (SUCCEEDED(CComObject<COrvEventLog>::CreateInstance(&object))) {
-        object->QueryInterface(IID_IOrvEventLog, accessor.put_void());
+class GetNumberOfEventsCase : public BenchCase {
+public:
+    explicit GetNumberOfEventsCase(std::size_t) : BenchCase("GetNumberOfEvents failed") {
+        CComObject<COrvEventLog>* object = nullptr;
+        if (SUCCEEDED(CComObject<COrvEventLog>::CreateInstance(&object))) {
+            object->QueryInterface(IID_IOrvEventLog, accessor_.put_void());
+        }
+        OrvBstr url = OrvBstr::Copy(L"/BENCH/EVENTLOGS/Main");
+        if (!connection_.Registered() || !accessor_ || accessor_->Init(url.get()) != S_OK) {
+            Refuse("no accessor bound to the immediate helper");
+        }
     }
-    OrvBstr url = OrvBstr::Copy(L"/BENCH/EVENTLOGS/Main");
-    if (!connection.Registered() || !accessor || accessor->Init(url.get()) != S_OK) {
-        state.SkipWithError("no accessor bound to the immediate helper");
-        return;
-    }
-    for (auto _ : state) {
+    bool Step() override {
         LONG count = 0;
-        if (accessor->GetNumberOfEvents(nullptr, &count) != S_OK || count != 42) {
-            state.SkipWithError("GetNumberOfEvents failed");
-            break;
-        }
+        return accessor_->GetNumberOfEvents(nullptr, &count) == S_OK && count == 42;
     }
-    PerRecord(state, 1);
-}
 
-void GetNumberOfEventsFloor(benchmark::State& state) {
-    for (auto _ : state) {
-        if (CountRequestFloor() != 42) {
-            state.SkipWithError("the floor read another number");
-            break;
-        }
-    }
-    PerRecord(state, 1);
-}
-
-using Body = void (*)(benchmark::State&);
-struct Registration {
-    Body floor, body;
+private:
+    ImmediateConnection connection_;
+    OrvComPtr<IOrvEventLog> accessor_;
 };
 
-const Registration kRegistrations[] = {
-    {UnpackFloorOf<UnpackFloor>, UnpackEnumEvents},
-    {RemNextFloor, RemNext},
-    {CloneFloor, Clone},
-    {GetElemsFloor, GetElems},
-    {GetNumberOfEventsFloor, GetNumberOfEvents},
+class GetNumberOfEventsFloorCase : public BenchCase {
+public:
+    explicit GetNumberOfEventsFloorCase(std::size_t)
+        : BenchCase("the floor read another number") {}
+    bool Step() override { return CountRequestFloor() == 42; }
 };
+
+template <class Case>
+std::unique_ptr<BenchCase> Make(std::size_t records) {
+    return std::make_unique<Case>(records);
+}
+
+// What is measured in turns, one group per operation: its floor, the
+// benchmark, and what is held against the benchmark beside its floor. The
+// pairs of BenchPairs() in the same order; the straightforward walk, for
+// comparison only, in a group of its own.
+const std::vector<std::vector<BenchMember>>& Groups() {
+    static const std::vector<std::vector<BenchMember>> groups = [] {
+        const std::vector<BenchPair>& pairs = BenchPairs();
+        using Maker = std::unique_ptr<BenchCase> (*)(std::size_t);
+        const Maker floors[] = {Make<UnpackFloorCase<UnpackFloor>>, Make<RemNextFloorCase>,
+                                Make<CloneFloorCase>, Make<GetElemsFloorCase>,
+                                Make<GetNumberOfEventsFloorCase>};
+        const Maker bodies[] = {Make<UnpackEnumEventsCase>, Make<RemNextCase>, Make<CloneCase>,
+                                Make<GetElemsCase>, Make<GetNumberOfEventsCase>};
+        std::vector<std::vector<BenchMember>> made;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            made.push_back({{pairs[i].floorName.c_str(), floors[i]},
+                            {pairs[i].name.c_str(), bodies[i]}});
+        }
+        made.front().push_back({kBlockwiseName, Make<UnpackFloorCase<UnpackBlockwise>>});
+        made.push_back({{kStraightforwardName, Make<StraightforwardCase>}});
+        return made;
+    }();
+    return groups;
+}
 
 }  // namespace
 
@@ -311,36 +322,21 @@ const char kBlockwiseName[] = "UnpackEnumEvents_blockwise";
 
 void RegisterBenchCases(int repetitions, double minSeconds) {
     const std::vector<BenchPair>& pairs = BenchPairs();
-    // The summary reads the least time of the repetitions: on a shared
-    // machine a repetition is only ever slowed, and here by far more than
-    // the differences measured (identical work, such as GetElems and its
-    // floor, came out nearly twice as slow in some repetitions of one run),
-    // so that a median of a handful can fall on either side.
-    auto least = [](const std::vector<double>& times) {
-        return *std::min_element(times.begin(), times.end());
-    };
-    auto configure = [&](benchmark::internal::Benchmark* b, std::size_t n) {
-        b->Arg(static_cast<std::int64_t>(n))
-            ->Repetitions(repetitions)
-            ->MinTime(minSeconds)
-            ->ComputeStatistics(kLeastStatistic, least)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
-    };
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const Registration& r = kRegistrations[i];
+    const std::vector<std::vector<BenchMember>>& groups = Groups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
         // The count request does not depend on a reply size: once.
+        const bool perRecord = g >= pairs.size() || pairs[g].perRecord;
         const std::vector<std::size_t> sizes =
-            pairs[i].perRecord ? ReplySizes() : std::vector<std::size_t>{1};
+            perRecord ? ReplySizes() : std::vector<std::size_t>{1};
         for (std::size_t n : sizes) {
-            configure(benchmark::RegisterBenchmark(pairs[i].floorName.c_str(), r.floor), n);
-            configure(benchmark::RegisterBenchmark(pairs[i].name.c_str(), r.body), n);
+            // Each member has at least minSeconds of turns in a repetition.
+            benchmark::RegisterBenchmark(GroupName(groups[g]).c_str(), MeasureInTurns, &groups[g])
+                ->Arg(static_cast<std::int64_t>(n))
+                ->Repetitions(repetitions)
+                ->MinTime(minSeconds * static_cast<double>(groups[g].size()))
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
         }
-    }
-    for (std::size_t n : ReplySizes()) {
-        configure(benchmark::RegisterBenchmark(kStraightforwardName, UnpackStraightforward), n);
-        configure(benchmark::RegisterBenchmark(kBlockwiseName, UnpackFloorOf<UnpackBlockwise>), n);
     }
 }
 

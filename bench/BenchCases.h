@@ -1,5 +1,5 @@
-// The benchmarks of the hot paths, each beside its floor, registered in
-// pairs (floor first) for every reply size.
+// The benchmarks of the hot paths, each measured beside its floor in turns
+// (bench/BenchTurns.h), for every reply size.
 #pragma once
 
 #include <cstddef>
@@ -41,8 +41,9 @@ const std::vector<BenchPair>& BenchPairs();
 extern const char kStraightforwardName[];
 extern const char kBlockwiseName[];
 
-// Registers every pair for every size with Google Benchmark, then the
-// straightforward walk; repetitions and minimum time per repetition as
+// Registers every group (a floor, its benchmark and what is compared with
+// them) for every size with Google Benchmark, then the straightforward
+// walk; repetitions and the least time per repetition of each member as
 // given.
 void RegisterBenchCases(int repetitions, double minSeconds);
 

@@ -22,8 +22,8 @@
 namespace {
 
 // Many short repetitions rather than a few long ones: the summary takes
-// the least of them, and the more of them there are, spread among all the
-// others, the surer each benchmark meets a quiet moment of the machine.
+// the least of them, and the more of them there are, spread over the whole
+// run, the surer each benchmark meets a quiet moment of the machine.
 constexpr int kDefaultRepetitions = 15;
 constexpr double kDefaultMinSeconds = 0.05;
 
@@ -68,10 +68,10 @@ int main(int argc, char** argv) {
     SteadyAllocator();
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
 
-    // Each repetition of every benchmark runs at a random place among all
-    // of them, so that a benchmark and its floor meet the same drift of a
-    // shared machine; the summary takes the least time of the repetitions.
-    // A --benchmark_enable_random_interleaving given on the command line
+    // Each repetition of every group runs at a random place among all of
+    // them, so that no benchmark meets only one stretch of a shared
+    // machine; within a repetition the members of a group take turns. A
+    // --benchmark_enable_random_interleaving given on the command line
     // comes later and wins.
     std::vector<char*> arguments(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
 
     orvbench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRepetitions();
     const int notMet = orvbench::PrintSummary(reporter.Least());
     std::printf("\n%s\n",
                 notMet == 0 ? "All targets met." : "Some targets are not met (see above).");

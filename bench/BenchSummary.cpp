@@ -1,25 +1,16 @@
 #include "bench/BenchSummary.h"
 
 #include "bench/BenchCases.h"
+#include "bench/BenchTurns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace orvbench {
 
-const char kLeastStatistic[] = "least";
-
 namespace {
-
-double Nanoseconds(double value, benchmark::TimeUnit unit) {
-    switch (unit) {
-        case benchmark::kSecond: return value * 1e9;
-        case benchmark::kMillisecond: return value * 1e6;
-        case benchmark::kMicrosecond: return value * 1e3;
-        default: return value;
-    }
-}
 
 std::string Key(const std::string& name, std::size_t records) {
     return name + "/" + std::to_string(records);
@@ -61,14 +52,40 @@ std::string Thousands(std::size_t n) {
 }  // namespace
 
 void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
-    ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        if (run.error_occurred || run.run_type != Run::RT_Aggregate ||
-            run.aggregate_name != kLeastStatistic) {
+        if (run.run_type != Run::RT_Iteration) continue;
+        const std::string& group = run.run_name.function_name;
+        const std::string& records = run.run_name.args;
+        if (run.error_occurred) {
+            std::printf("%s/%s: %s\n", group.c_str(), records.c_str(), run.error_message.c_str());
+            for (const std::string& member : MembersOfGroup(group)) {
+                failed_.insert(member + "/" + records);
+            }
             continue;
         }
-        least_[run.run_name.function_name + "/" + run.run_name.args] =
-            Nanoseconds(run.GetAdjustedRealTime(), run.time_unit);
+        for (const auto& [member, perCall] : run.counters) {
+            times_[member + "/" + records].push_back(perCall.value);
+        }
+    }
+}
+
+std::map<std::string, double> CollectingReporter::Least() const {
+    std::map<std::string, double> least;
+    for (const auto& [key, times] : times_) {
+        if (failed_.count(key) == 0) least[key] = *std::min_element(times.begin(), times.end());
+    }
+    return least;
+}
+
+void CollectingReporter::PrintRepetitions() const {
+    std::printf("\nRepetitions (real time per call, microseconds)\n");
+    std::printf("  %-40s %5s %12s %12s %12s\n", "benchmark", "runs", "least", "median", "most");
+    for (const auto& [key, unsorted] : times_) {
+        std::vector<double> times = unsorted;
+        std::sort(times.begin(), times.end());
+        std::printf("  %-40s %5zu %12.3f %12.3f %12.3f%s\n", key.c_str(), times.size(),
+                    times.front() / 1e3, times[times.size() / 2] / 1e3, times.back() / 1e3,
+                    failed_.count(key) ? "   (a repetition failed its check)" : "");
     }
 }
 

@@ -6,25 +6,31 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace orvbench {
 
-// The name of the statistic that the summary reads: the least real time of
-// a benchmark's repetitions (see RegisterBenchCases).
-extern const char kLeastStatistic[];
-
-// Shows every run as the console reporter does, and keeps the least real
-// time of each benchmark's repetitions ("<name>/<arg>") in nanoseconds per
-// iteration.
+// Keeps the real time per call of every repetition of each benchmark
+// ("<name>/<records>"), in nanoseconds, from the counters of its group's
+// runs, and prints only the runs that failed a check; the machine's
+// description comes first, as the console reporter prints it.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
-    const std::map<std::string, double>& Least() const { return least_; }
+
+    // The least time of each benchmark's repetitions. A benchmark of which
+    // any repetition failed its check has none.
+    std::map<std::string, double> Least() const;
+
+    // Per benchmark: its repetitions, and the least, median and most time
+    // per call of them.
+    void PrintRepetitions() const;
 
 private:
-    std::map<std::string, double> least_;
+    std::map<std::string, std::vector<double>> times_;
+    std::set<std::string> failed_;
 };
 
 // Prints the table of benchmarks, floors and ratios, then one line per
