@@ -21,6 +21,7 @@
 #include "bench/BenchFifoBatch.h"
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
+#include "tests/windows/ModulePaths.h"
 #include "tests/windows/SurrogateProcesses.h"
 
 
@@ -32,7 +33,7 @@
 
 namespace {
 
-using orvsurrogate::OwnFolder;
+using orvtest::ProgramFolder;
 using orvsurrogate::Surrogates;
 using orvbench::Now;
 using orvbench::Seconds;
@@ -67,7 +68,7 @@ private:
 
 // The x64 DLL of this build, loaded from this folder; its class object.
 HRESULT ClassObjectOf(const wchar_t* dll, REFCLSID clsid, IClassFactory** factory) {
-    HMODULE module = LoadLibraryW((OwnFolder() + dll).c_str());
+    HMODULE module = LoadLibraryW((ProgramFolder() + dll).c_str());
     if (!module) return HRESULT_FROM_WIN32(GetLastError());
     using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
     auto get = reinterpret_cast<GetClassObject>(

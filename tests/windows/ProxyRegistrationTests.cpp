@@ -24,12 +24,8 @@ const std::wstring kForeignProxy = L"{0E0E0E0E-AAAA-BBBB-CCCC-DDDDDDDDDDDD}";
 
 std::wstring InterfaceKey(REFIID iid) { return L"Interface\\" + Braced(iid); }
 
-std::wstring OwnFolder() {
-    std::wstring path = BuiltModulePath();
-    return path.erase(path.find_last_of(L"\\/") + 1);
-}
-
-HRESULT CallExport(const char* name, const std::wstring& path = OwnFolder() + L"OrvEventLogPS.dll") {
+HRESULT CallExport(const char* name,
+                   const std::wstring& path = ProgramFolder() + L"OrvEventLogPS.dll") {
     using Entry = HRESULT(STDAPICALLTYPE*)();
     const HMODULE module = LoadLibraryW(path.c_str());
     EXPECT_NE(nullptr, module);

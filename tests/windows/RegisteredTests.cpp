@@ -44,11 +44,8 @@ TEST(Registered, CreatesTheClassThroughTheRegistry) {
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER,
                                      IID_IOrvEventLog, accessor.put_void()));
     // It came from the DLL that the registry names.
-    const HMODULE loaded = GetModuleHandleW(L"OrvEventLog.dll");
-    ASSERT_NE(nullptr, loaded);
-    wchar_t path[MAX_PATH * 4] = {};
-    GetModuleFileNameW(loaded, path, MAX_PATH * 4);
-    EXPECT_TRUE(SamePath(BuiltModulePath(), path));
+    ASSERT_NE(nullptr, GetModuleHandleW(L"OrvEventLog.dll"));
+    EXPECT_TRUE(SamePath(BuiltModulePath(), LoadedModulePath(L"OrvEventLog.dll")));
 
     OrvBstr url = OrvBstr::Copy(L"c1/EVENTLOGS/1");
     EXPECT_EQ(E_INVALIDARG, accessor->Init(url.get()));

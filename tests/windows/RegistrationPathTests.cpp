@@ -43,11 +43,6 @@ const Server kServers[] = {
       L"CLSID\\" + Braced(CLSID_OrvConnection), L"AppID\\{08563341-261D-40D6-86DA-55985BE78A42}"}},
 };
 
-std::wstring OwnFolder() {
-    std::wstring path = BuiltModulePath();
-    return path.erase(path.find_last_of(L"\\/") + 1);
-}
-
 std::vector<std::wstring> Registration(const Server& server) {
     std::vector<std::wstring> lines;
     for (const std::wstring& key : server.keys) {
@@ -93,7 +88,7 @@ protected:
     }
     void TearDown() override {
         for (std::size_t i = 0; i < std::size(kServers); ++i) {
-            const std::wstring bin = OwnFolder() + kServers[i].file;
+            const std::wstring bin = ProgramFolder() + kServers[i].file;
             CallExport(bin, "DllUnregisterServer");
             if (!original_[i].empty()) {
                 EXPECT_EQ(S_OK, CallExport(bin, "DllRegisterServer"));
@@ -112,7 +107,7 @@ private:
 
 TEST_F(RegistrationPath, AServerRegistersOnlyFromAPathItCanBeLoadedFrom) {
     for (const Server& server : kServers) {
-        const std::wstring bin = OwnFolder() + server.file;
+        const std::wstring bin = ProgramFolder() + server.file;
         for (const std::size_t length : {258u, 259u, 260u, 261u, 300u}) {
             SCOPED_TRACE(Narrow(server.file) + " at " + std::to_string(length) + " characters");
             const std::wstring path = CopyAtPathLength(server.file, length);

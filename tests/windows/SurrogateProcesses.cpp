@@ -4,12 +4,6 @@
 
 namespace orvsurrogate {
 
-std::wstring OwnFolder() {
-    wchar_t exe[MAX_PATH * 4] = {};
-    std::wstring folder(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH * 4));
-    return folder.erase(folder.find_last_of(L"\\/") + 1);
-}
-
 std::vector<DWORD> Surrogates() {
     std::vector<DWORD> ids;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
