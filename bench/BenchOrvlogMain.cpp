@@ -13,6 +13,7 @@
 //
 // Under Wine both servers must be registered in the prefix; natively they
 // are linked in and registered in this process, as in the native orvlog.
+#include "bench/BenchFailure.h"
 #include "bench/BenchInPlace.h"
 #include "tools/orvlog/cli/OrvlogMain.h"
 #include "tools/orvlog/system/OrvlogOutput.h"
@@ -91,11 +92,7 @@ int Measure(ULONG events, const std::string& path, int rounds) {
         double seconds = 0;
         unsigned long long looked = 0;
         const HRESULT hr = orvbench::ReadInPlace(log.get(), events, &seconds, &looked);
-        if (FAILED(hr)) {
-            std::printf("orv_bench_orvlog: reading the log in place failed: 0x%08lX\n",
-                        static_cast<unsigned long>(hr));
-            return 1;
-        }
+        if (FAILED(hr)) return orvbench::Fail("orv_bench_orvlog", "reading the log in place", hr);
         const double toFile = TimedList(path);
         if (toFile < 0) return 1;
         const std::size_t lines = LinesOf(path);
@@ -149,11 +146,7 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
         orvlog::InProcessServers servers;
         const HRESULT hr = servers.Register();
-        if (FAILED(hr)) {
-            std::printf("orv_bench_orvlog: registering the servers failed: 0x%08lX\n",
-                        static_cast<unsigned long>(hr));
-            return 1;
-        }
+        if (FAILED(hr)) return orvbench::Fail("orv_bench_orvlog", "registering the servers", hr);
 #endif
         status = Measure(events, argv[2], rounds);
     }

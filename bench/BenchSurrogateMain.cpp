@@ -18,6 +18,7 @@
 // find the 32-bit registration.
 #include "connection/OrvConnection.h"
 #include "bench/BenchClock.h"
+#include "bench/BenchFailure.h"
 #include "bench/BenchFifoBatch.h"
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
@@ -42,10 +43,7 @@ constexpr LONG kBatch = 1000;
 constexpr int kRounds = 5;
 const OLECHAR kUrl[] = L"/BENCH/EVENTLOGS/Main";
 
-int Fail(const char* what, HRESULT hr) {
-    std::printf("orv_bench_surrogate: %s failed: 0x%08lX\n", what, static_cast<unsigned long>(hr));
-    return 1;
-}
+int Fail(const char* what, HRESULT hr) { return orvbench::Fail("orv_bench_surrogate", what, hr); }
 
 // Owns a process handle.
 class ProcessHandle {

@@ -18,6 +18,7 @@
 //   orv_bench_wine [events]             (default 100000; both servers registered)
 //   orv_bench_wine --in-place [events]
 #include "bench/BenchClock.h"
+#include "bench/BenchFailure.h"
 #include "bench/BenchInPlace.h"
 #include "bench/BenchPlatformHeapTimer.h"
 #include "bench/BenchReplies.h"
@@ -43,10 +44,7 @@ constexpr LONG kBatch = 1000;
 constexpr int kRounds = 5;
 const OLECHAR kUrl[] = L"/BENCH/EVENTLOGS/Main";
 
-int Fail(const char* what, HRESULT hr) {
-    std::printf("orv_bench_wine: %s failed: 0x%08lX\n", what, static_cast<unsigned long>(hr));
-    return 1;
-}
+int Fail(const char* what, HRESULT hr) { return orvbench::Fail("orv_bench_wine", what, hr); }
 
 // Frees what RemNext handed out, as a client must.
 void FreeCopies(std::vector<OrvElogMsg>& copies, ULONG count) {
