@@ -22,6 +22,7 @@
 #include "bench/BenchFifoBatch.h"
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
+#include "tests/windows/ModuleExports.h"
 #include "tests/windows/ModulePaths.h"
 #include "tests/windows/SurrogateProcesses.h"
 
@@ -69,8 +70,7 @@ HRESULT ClassObjectOf(const wchar_t* dll, REFCLSID clsid, IClassFactory** factor
     HMODULE module = LoadLibraryW((ProgramFolder() + dll).c_str());
     if (!module) return HRESULT_FROM_WIN32(GetLastError());
     using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-    auto get = reinterpret_cast<GetClassObject>(
-        reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+    auto get = orvtest::ExportOf<GetClassObject>(module, "DllGetClassObject");
     if (!get) return HRESULT_FROM_WIN32(GetLastError());
     return get(clsid, IID_IClassFactory, reinterpret_cast<void**>(factory));
 }

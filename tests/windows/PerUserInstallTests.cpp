@@ -5,6 +5,7 @@
 // classes; after "regsvr32 /u /n /i:user" (PerUserRemoved) it is gone again
 // and the keys shared with other registrations stay.
 #include "ExpectedRegistration.h"
+#include "ModuleExports.h"
 #include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "connection/OrvConnection.h"
@@ -167,8 +168,7 @@ TEST(PerUserRemoved, InstallThenRemovalLeavesTheUsersClassesAsTheyWere) {
     for (const wchar_t* dll : {L"OrvEventLog.dll", L"OrvControllerSim.dll"}) {
         modules.push_back(LoadLibraryW(BuiltModulePath(dll).c_str()));
         ASSERT_NE(nullptr, modules.back()) << Narrow(dll);
-        installs.push_back(reinterpret_cast<Install>(
-            reinterpret_cast<void (*)()>(GetProcAddress(modules.back(), "DllInstall"))));
+        installs.push_back(ExportOf<Install>(modules.back(), "DllInstall"));
         ASSERT_NE(nullptr, installs.back());
     }
     // Parents that an earlier registration left empty count as never made.
@@ -218,8 +218,7 @@ TEST(PerUserRemoved, RemovalLeavesTheOtherArchitecturesTypeLibrary) {
     using Install = HRESULT(STDAPICALLTYPE*)(BOOL, LPCWSTR);
     const HMODULE module = LoadLibraryW(BuiltModulePath().c_str());
     ASSERT_NE(nullptr, module);
-    const auto install = reinterpret_cast<Install>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllInstall")));
+    const auto install = ExportOf<Install>(module, "DllInstall");
     ASSERT_NE(nullptr, install);
     ASSERT_EQ(S_OK, install(TRUE, L"user"));
 

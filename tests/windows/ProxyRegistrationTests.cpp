@@ -4,6 +4,7 @@
 // stays as it was through our registration and our removal, while the
 // interfaces that name no other proxy are ours to register and remove.
 #include "LongPathCopy.h"
+#include "ModuleExports.h"
 #include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "connection/OrvConnection.h"
@@ -30,8 +31,7 @@ HRESULT CallExport(const char* name,
     const HMODULE module = LoadLibraryW(path.c_str());
     EXPECT_NE(nullptr, module);
     if (!module) return E_FAIL;
-    const auto entry =
-        reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    const auto entry = ExportOf<Entry>(module, name);
     const HRESULT hr = entry ? entry() : E_FAIL;
     FreeLibrary(module);
     return hr;

@@ -2,6 +2,7 @@
 // of the registration, the registered type library, creation through the
 // registry by class id and by program id, and registering a second time.
 #include "ExpectedRegistration.h"
+#include "ModuleExports.h"
 #include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "OrvEventLog.h"
@@ -106,8 +107,7 @@ TEST(Registered, RegisteringAgainRewritesTheClassKeyFromScratch) {
     const HMODULE module = LoadLibraryW(BuiltModulePath().c_str());
     ASSERT_NE(nullptr, module);
     using Registration = HRESULT(STDAPICALLTYPE*)();
-    const auto registerServer = reinterpret_cast<Registration>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllRegisterServer")));
+    const auto registerServer = ExportOf<Registration>(module, "DllRegisterServer");
     ASSERT_NE(nullptr, registerServer);
     EXPECT_EQ(S_OK, registerServer());
     FreeLibrary(module);

@@ -8,6 +8,7 @@
 // Each case compares the registry keys of the server (its program ids, class
 // key, application id and, for OrvEventLog, type library) before and after.
 #include "LongPathCopy.h"
+#include "ModuleExports.h"
 #include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "connection/OrvConnection.h"
@@ -62,8 +63,7 @@ HRESULT CallExport(const std::wstring& path, const char* name) {
     if (!module) return E_FAIL;
     wchar_t loaded[1024] = {};
     EXPECT_EQ(path.size(), GetModuleFileNameW(module, loaded, 1024));
-    const auto entry = reinterpret_cast<Entry>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    const auto entry = ExportOf<Entry>(module, name);
     const HRESULT hr = entry ? entry() : E_FAIL;
     FreeLibrary(module);
     return hr;
