@@ -24,6 +24,7 @@
 #include "OrvEventLog.h"
 #include "tests/windows/ModuleExports.h"
 #include "tests/windows/ModulePaths.h"
+#include "tests/windows/OwnedHandle.h"
 #include "tests/windows/SurrogateProcesses.h"
 
 
@@ -36,6 +37,7 @@
 namespace {
 
 using orvtest::ProgramFolder;
+using orvsurrogate::OwnedHandle;
 using orvsurrogate::Surrogates;
 using orvbench::Now;
 using orvbench::Seconds;
@@ -45,25 +47,6 @@ constexpr int kRounds = 5;
 const OLECHAR kUrl[] = L"/BENCH/EVENTLOGS/Main";
 
 int Fail(const char* what, HRESULT hr) { return orvbench::Fail("orv_bench_surrogate", what, hr); }
-
-// Owns a process handle.
-class ProcessHandle {
-public:
-    explicit ProcessHandle(HANDLE h = nullptr) : h_(h) {}
-    ProcessHandle(const ProcessHandle&) = delete;
-    ProcessHandle& operator=(const ProcessHandle&) = delete;
-    ~ProcessHandle() {
-        if (h_) CloseHandle(h_);
-    }
-    HANDLE get() const { return h_; }
-    void reset(HANDLE h) {
-        if (h_) CloseHandle(h_);
-        h_ = h;
-    }
-
-private:
-    HANDLE h_;
-};
 
 // The x64 DLL of this build, loaded from this folder; its class object.
 HRESULT ClassObjectOf(const wchar_t* dll, REFCLSID clsid, IClassFactory** factory) {
@@ -153,7 +136,7 @@ int main(int argc, char** argv) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
     int status = 0;
     DWORD surrogateId = 0;
-    ProcessHandle surrogate;
+    OwnedHandle surrogate;
     {
         OrvBstr url = OrvBstr::Copy(kUrl);
 

@@ -20,6 +20,7 @@
 #include "tests/support/OrvTestHelpers.h"
 #include "tests/support/RecordingCallback.h"
 #include "tests/windows/ModulePaths.h"
+#include "tests/windows/OwnedHandle.h"
 #include "tests/windows/SurrogateProcesses.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ using simtest::WaitFor;
 
 namespace {
 
+using orvsurrogate::OwnedHandle;
 using orvsurrogate::Surrogates;
 
 std::wstring X86Folder() {
@@ -93,11 +95,10 @@ public:
     // prefix of our own, so that the test's output ends with it.
     void TearDown() override {
         for (DWORD id : Surrogates()) {
-            HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+            const OwnedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
             if (!process) continue;
-            TerminateProcess(process, 0);
-            WaitForSingleObject(process, 10000);
-            CloseHandle(process);
+            TerminateProcess(process.get(), 0);
+            WaitForSingleObject(process.get(), 10000);
         }
     }
 };
@@ -683,11 +684,10 @@ TEST_F(Surrogate, AKilledSurrogateGivesTheClientAnRpcErrorInTime) {
         if (std::find(before.begin(), before.end(), id) == before.end()) started.push_back(id);
     }
     ASSERT_EQ(1u, started.size());
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, started[0]);
-    ASSERT_NE(nullptr, process);
-    ASSERT_TRUE(TerminateProcess(process, 1));
-    WaitForSingleObject(process, 10000);
-    CloseHandle(process);
+    const OwnedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, started[0]));
+    ASSERT_NE(nullptr, process.get());
+    ASSERT_TRUE(TerminateProcess(process.get(), 1));
+    WaitForSingleObject(process.get(), 10000);
 
     OrvInParams rip = {nullptr, nullptr, Sync, 2000, 0, 0, 0};
     const auto start = std::chrono::steady_clock::now();
