@@ -30,6 +30,7 @@
 // three DLLs are found through the registry of the prefix.
 #include "OrvEventLogAuto_idl.h"
 #include "bench/BenchClock.h"
+#include "bench/BenchFailure.h"
 #include "bench/BenchFifoBatch.h"
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
@@ -51,9 +52,7 @@ constexpr double kTableTarget = 0.60;
 const OLECHAR kUrl[] = L"/BENCH/EVENTLOGS/Main";
 
 int Fail(const char* what, HRESULT hr) {
-    std::printf("orv_bench_automation: %s failed: 0x%08lX\n", what,
-                static_cast<unsigned long>(hr));
-    return 1;
+    return orvbench::Fail("orv_bench_automation", what, hr);
 }
 
 // The late-bound calls: what a script engine does for each member it meets.

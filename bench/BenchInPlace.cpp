@@ -1,5 +1,6 @@
 #include "bench/BenchInPlace.h"
 
+#include "bench/BenchFailure.h"
 #include "OrvHolders.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@ constexpr LONG kBatch = 1000;
 const OLECHAR kUrl[] = L"/BENCH/EVENTLOGS/Main";
 
 using Clock = std::chrono::steady_clock;
-
-int Fail(const char* program, const char* what, HRESULT hr) {
-    std::printf("%s: %s failed: 0x%08lX\n", program, what, static_cast<unsigned long>(hr));
-    return 1;
-}
 
 }  // namespace
 

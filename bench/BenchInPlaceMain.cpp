@@ -5,6 +5,7 @@
 // way.
 //
 //   orv_bench_in_place [events]   (default 100000; ORVSIM_HISTORY sets the log)
+#include "bench/BenchFailure.h"
 #include "bench/BenchInPlace.h"
 #include "tools/orvlog/com/OrvlogInProcessServers.h"
 
@@ -23,9 +24,7 @@ int main(int argc, char** argv) {
         orvlog::InProcessServers servers;
         const HRESULT hr = servers.Register();
         if (FAILED(hr)) {
-            std::printf("orv_bench_in_place: registering the servers failed: 0x%08lX\n",
-                        static_cast<unsigned long>(hr));
-            status = 1;
+            status = orvbench::Fail("orv_bench_in_place", "registering the servers", hr);
         } else {
             status = orvbench::MeasureInPlace("orv_bench_in_place", events, kRounds);
         }

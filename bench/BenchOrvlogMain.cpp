@@ -14,6 +14,7 @@
 //
 // Under Wine both servers must be registered in the prefix; natively they
 // are linked in and registered in this process, as in the native orvlog.
+#include "bench/BenchFailure.h"
 #include "bench/BenchInPlace.h"
 #include "tools/orvlog/cli/OrvlogMain.h"
 #include "tools/orvlog/system/OrvlogOutput.h"
@@ -92,11 +93,7 @@ int Measure(ULONG events, const std::string& path, int rounds) {
         double seconds = 0;
         unsigned long long looked = 0;
         const HRESULT hr = orvbench::ReadInPlace(log.get(), events, &seconds, &looked);
-        if (FAILED(hr)) {
-            std::printf("orv_bench_orvlog: reading the log in place failed: 0x%08lX\n",
-                        static_cast<unsigned long>(hr));
-            return 1;
-        }
+        if (FAILED(hr)) return orvbench::Fail("orv_bench_orvlog", "reading the log in place", hr);
         // The two listings take turns at going first: whichever came
         // second was the slower, by up to a tenth at a million events
         // under Wine, so that always listing to the file first made the
@@ -161,11 +158,7 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
         orvlog::InProcessServers servers;
         const HRESULT hr = servers.Register();
-        if (FAILED(hr)) {
-            std::printf("orv_bench_orvlog: registering the servers failed: 0x%08lX\n",
-                        static_cast<unsigned long>(hr));
-            return 1;
-        }
+        if (FAILED(hr)) return orvbench::Fail("orv_bench_orvlog", "registering the servers", hr);
 #endif
         status = Measure(events, argv[2], rounds);
     }

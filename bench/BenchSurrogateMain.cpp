@@ -18,9 +18,13 @@
 // find the 32-bit registration.
 #include "connection/OrvConnection.h"
 #include "bench/BenchClock.h"
+#include "bench/BenchFailure.h"
 #include "bench/BenchFifoBatch.h"
 #include "OrvHolders.h"
 #include "OrvEventLog.h"
+#include "tests/windows/ModuleExports.h"
+#include "tests/windows/ModulePaths.h"
+#include "tests/windows/OwnedHandle.h"
 #include "tests/windows/SurrogateProcesses.h"
 
 
@@ -32,7 +36,8 @@
 
 namespace {
 
-using orvsurrogate::OwnFolder;
+using orvtest::ProgramFolder;
+using orvsurrogate::OwnedHandle;
 using orvsurrogate::Surrogates;
 using orvbench::Now;
 using orvbench::Seconds;
@@ -41,37 +46,14 @@ constexpr LONG kBatch = 1000;
 constexpr int kRounds = 5;
 const OLECHAR kUrl[] = L"/BENCH/EVENTLOGS/Main";
 
-int Fail(const char* what, HRESULT hr) {
-    std::printf("orv_bench_surrogate: %s failed: 0x%08lX\n", what, static_cast<unsigned long>(hr));
-    return 1;
-}
-
-// Owns a process handle.
-class ProcessHandle {
-public:
-    explicit ProcessHandle(HANDLE h = nullptr) : h_(h) {}
-    ProcessHandle(const ProcessHandle&) = delete;
-    ProcessHandle& operator=(const ProcessHandle&) = delete;
-    ~ProcessHandle() {
-        if (h_) CloseHandle(h_);
-    }
-    HANDLE get() const { return h_; }
-    void reset(HANDLE h) {
-        if (h_) CloseHandle(h_);
-        h_ = h;
-    }
-
-private:
-    HANDLE h_;
-};
+int Fail(const char* what, HRESULT hr) { return orvbench::Fail("orv_bench_surrogate", what, hr); }
 
 // The x64 DLL of this build, loaded from this folder; its class object.
 HRESULT ClassObjectOf(const wchar_t* dll, REFCLSID clsid, IClassFactory** factory) {
-    HMODULE module = LoadLibraryW((OwnFolder() + dll).c_str());
+    HMODULE module = LoadLibraryW((ProgramFolder() + dll).c_str());
     if (!module) return HRESULT_FROM_WIN32(GetLastError());
     using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-    auto get = reinterpret_cast<GetClassObject>(
-        reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+    auto get = orvtest::ExportOf<GetClassObject>(module, "DllGetClassObject");
     if (!get) return HRESULT_FROM_WIN32(GetLastError());
     return get(clsid, IID_IClassFactory, reinterpret_cast<void**>(factory));
 }
@@ -154,7 +136,7 @@ int main(int argc, char** argv) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
     int status = 0;
     DWORD surrogateId = 0;
-    ProcessHandle surrogate;
+    OwnedHandle surrogate;
     {
         OrvBstr url = OrvBstr::Copy(kUrl);
 

@@ -17,6 +17,8 @@
 //
 //   orv_bench_wine [events]             (default 100000; both servers registered)
 //   orv_bench_wine --in-place [events]
+#include "bench/BenchClock.h"
+#include "bench/BenchFailure.h"
 #include "bench/BenchInPlace.h"
 #include "bench/BenchPlatformHeapTimer.h"
 #include "bench/BenchReplies.h"
@@ -35,40 +37,18 @@
 
 namespace {
 
+using orvbench::Now;
+using orvbench::Seconds;
+
 constexpr LONG kBatch = 1000;
 constexpr int kRounds = 5;
 const OLECHAR kUrl[] = L"/BENCH/EVENTLOGS/Main";
 
-int Fail(const char* what, HRESULT hr) {
-    std::printf("orv_bench_wine: %s failed: 0x%08lX\n", what, static_cast<unsigned long>(hr));
-    return 1;
-}
-
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    return static_cast<double>(to.QuadPart - from.QuadPart) /
-           static_cast<double>(frequency.QuadPart);
-}
-
-LARGE_INTEGER Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t;
-}
+int Fail(const char* what, HRESULT hr) { return orvbench::Fail("orv_bench_wine", what, hr); }
 
 // Frees what RemNext handed out, as a client must.
 void FreeCopies(std::vector<OrvElogMsg>& copies, ULONG count) {
-    for (ULONG i = 0; i < count; ++i) {
-        OrvElogMsg& r = copies[i];
-        for (ULONG a = 0; r.arguments && a < r.noArgs; ++a) {
-            if (r.arguments[a].msgDef == ElogStr) SysFreeString(r.arguments[a].theArg.argStr);
-        }
-        CoTaskMemFree(r.arguments);
-    }
+    for (ULONG i = 0; i < count; ++i) OrvFreeElogMsgContents(copies[i]);
 }
 
 // Posts the benchmark series into the log: the simulator's own events with

@@ -4,6 +4,7 @@
 #include "AutomationFixture.h"
 #include "OrvEventLogAuto_idl.h"
 #include "RecordingReceiver.h"
+#include "tests/windows/ModuleExports.h"
 
 namespace autotest {
 namespace {
@@ -21,8 +22,7 @@ HRESULT ModuleCanUnloadNow() {
     EXPECT_NE(nullptr, module);
     if (!module) return E_FAIL;
     using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
-    auto canUnloadNow = reinterpret_cast<CanUnloadNow>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllCanUnloadNow")));
+    auto canUnloadNow = orvtest::ExportOf<CanUnloadNow>(module, "DllCanUnloadNow");
     EXPECT_NE(nullptr, canUnloadNow);
     return canUnloadNow ? canUnloadNow() : E_FAIL;
 }

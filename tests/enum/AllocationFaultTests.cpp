@@ -141,7 +141,7 @@ TEST_F(AllocationFaults, RemNext) {
         auto buffer = GarbageBuffer(n);
         ULONG fetched = 0;
         ExpectPlannedCount(plan, [&] { ASSERT_EQ(S_OK, e->RemNext(n, buffer.data(), &fetched)); });
-        for (ULONG i = 0; i < fetched; ++i) FreeCopy(buffer[i]);
+        for (ULONG i = 0; i < fetched; ++i) FreeRecordCopy(buffer[i]);
     }
 
     for (std::size_t k = 1; k <= plan.size(); ++k) {
@@ -177,7 +177,7 @@ TEST_F(AllocationFaults, RemNext) {
             std::vector<RecordShape> got;
             for (ULONG i = 0; i < n; ++i) got.push_back(ShapeOf(buffer[i]));
             EXPECT_EQ(WithoutEmptyBlock(ExpectedCopies(shapes), failing.record), got);
-            for (ULONG i = 0; i < n; ++i) FreeCopy(buffer[i]);
+            for (ULONG i = 0; i < n; ++i) FreeRecordCopy(buffer[i]);
             ExpectBackTo(before);
         }
     }

@@ -18,7 +18,7 @@ ULONG NextSequenceNumber(IEnumEvents* e) {
     ULONG fetched = 0;
     if (e->RemNext(1, &record, &fetched) != S_OK || fetched != 1) return 0;
     const ULONG seq = record.sequenceNumber;
-    FreeCopy(record);
+    FreeRecordCopy(record);
     return seq;
 }
 
@@ -28,8 +28,8 @@ TEST(Clone, KeepsThePositionAndThenMovesOnItsOwn) {
     auto buffer = GarbageBuffer(2);
     ULONG fetched = 0;
     ASSERT_EQ(S_OK, source->RemNext(2, buffer.data(), &fetched));
-    FreeCopy(buffer[0]);
-    FreeCopy(buffer[1]);
+    FreeRecordCopy(buffer[0]);
+    FreeRecordCopy(buffer[1]);
 
     OrvComPtr<IEnumEvents> clone;
     ASSERT_EQ(S_OK, source->Clone(clone.put()));

@@ -94,12 +94,6 @@ RecordShape ShapeOf(const OrvElogMsg& record) {
     return r;
 }
 
-void FreeCopy(OrvElogMsg& record) {
-    OrvFreeElogMsgContents(record);
-    record.arguments = nullptr;
-    record.noArgs = 0;
-}
-
 RecordBlock::RecordBlock(const std::vector<RecordShape>& shapes) : count_(shapes.size()) {
     first_ = OrvAllocateRecords(count_);
     if (!first_) throw std::bad_alloc();
@@ -189,7 +183,7 @@ std::vector<RecordShape> DrainAll(IEnumEvents* enumerator) {
             return out;
         }
         out.push_back(ShapeOf(record));
-        FreeCopy(record);
+        FreeRecordCopy(record);
     }
 }
 

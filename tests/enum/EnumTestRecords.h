@@ -6,6 +6,7 @@
 #include "enum/OrvElogArgumentKind.h"
 #include "enum/OrvEventEnum.h"
 #include "OrvHolders.h"
+#include "tests/support/EventRecords.h"
 
 #include <cstddef>
 #include <ostream>
@@ -81,7 +82,7 @@ RecordShape ShapeOf(const OrvElogMsg& record);
 
 // Frees what a caller owns of a record handed out by RemNext, as a client
 // must: string arguments, then the argument block.
-void FreeCopy(OrvElogMsg& record);
+using orvtest::FreeRecordCopy;
 
 // A block of records from OrvAllocateRecords, filled like the reply
 // unpacking fills one. It destroys and frees them unless they were handed

@@ -133,8 +133,8 @@ TEST(GetElems, GivesTheWholeArrayWhateverThePosition) {
     auto buffer = GarbageBuffer(2);
     ULONG fetched = 0;
     ASSERT_EQ(S_OK, e->RemNext(2, buffer.data(), &fetched));
-    FreeCopy(buffer[0]);
-    FreeCopy(buffer[1]);
+    FreeRecordCopy(buffer[0]);
+    FreeRecordCopy(buffer[1]);
 
     OrvComPtr<IOrvEnumInternal> internal;
     ASSERT_EQ(S_OK, e->QueryInterface(IID_IOrvEnumInternal, internal.put_void()));

@@ -33,13 +33,13 @@ TEST(RecordCopy, CallerOwnsEveryPartOfItsCopy) {
 
     // The caller frees its copy the documented way; the enumerator's record
     // is untouched and the next copy of it is as good as the first.
-    FreeCopy(copy);
+    FreeRecordCopy(copy);
     EXPECT_EQ(kept, ShapeOf(inPlace.first[0]));
     ASSERT_EQ(S_OK, e->Reset());
     OrvElogMsg again;
     ASSERT_EQ(S_OK, e->RemNext(1, &again, nullptr));
     EXPECT_EQ(kept, ShapeOf(again));
-    FreeCopy(again);
+    FreeRecordCopy(again);
 }
 
 struct ArgumentCase {
@@ -84,7 +84,7 @@ TEST(RecordCopy, ArgumentsByKind) {
         if (c.copied.kind == ElogStr && !c.copied.nullText) {
             EXPECT_EQ(c.copied.text.size(), SysStringLen(copy.arguments[1].theArg.argStr));
         }
-        FreeCopy(copy);
+        FreeRecordCopy(copy);
     }
 }
 
@@ -146,7 +146,7 @@ TEST(RecordCopy, ArgumentsClaimedWithoutABlockCopyAsNone) {
     ASSERT_EQ(S_OK, e->RemNext(1, &copy, nullptr));
     EXPECT_EQ(8u, copy.sequenceNumber);
     EXPECT_EQ(0u, copy.noArgs);
-    FreeCopy(copy);
+    FreeRecordCopy(copy);
 }
 
 TEST(CopyPolicy, InitMakesGarbageSafeToDestroy) {

@@ -54,7 +54,7 @@ TEST(RemNext, DeliversUpToWhatIsLeft) {
         for (std::size_t i = 0; i < c.delivered.size(); ++i) {
             delivered.push_back(buffer[i].sequenceNumber);
             EXPECT_EQ(expected[c.delivered[i] - 100], ShapeOf(buffer[i]));
-            FreeCopy(buffer[i]);
+            FreeRecordCopy(buffer[i]);
         }
         EXPECT_EQ(c.delivered, delivered);
         // Past the delivered records the caller's buffer is left alone.
@@ -72,7 +72,7 @@ TEST(RemNext, SuccessiveBatchesWalkOnAndStopAtTheEnd) {
     ASSERT_EQ(3u, fetched);
     for (ULONG i = 0; i < 3; ++i) {
         EXPECT_EQ(100 + i, buffer[i].sequenceNumber);
-        FreeCopy(buffer[i]);
+        FreeRecordCopy(buffer[i]);
     }
     auto after = GarbageBuffer(1);
     EXPECT_EQ(S_FALSE, e->RemNext(1, after.data(), nullptr));
@@ -133,8 +133,8 @@ TEST(RemNext, OverwritesTheCallersRecordsWithoutFreeingThem) {
     EXPECT_EQ(101u, second.sequenceNumber);
     EXPECT_NE(first.arguments, second.arguments);
     EXPECT_EQ(L"event 100", std::wstring(first.arguments[1].theArg.argStr));
-    FreeCopy(first);
-    FreeCopy(second);
+    FreeRecordCopy(first);
+    FreeRecordCopy(second);
 }
 
 }  // namespace

@@ -102,9 +102,16 @@ struct ChildProcess::State {
         }
     }
 
-    void JoinReaders() {
+    // Once the child has ended: what it wrote, after both pipes are read
+    // to their end.
+    void Collect(ProcessResult* result) {
         if (outReader.joinable()) outReader.join();
         if (errReader.joinable()) errReader.join();
+        started = false;
+        result->raw = out;
+        result->rawErr = err;
+        result->out = WithNewlines(out);
+        result->err = WithNewlines(err);
     }
 };
 
@@ -245,14 +252,9 @@ ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
         result.status = static_cast<int>(code);
     }
     result.ended = std::chrono::steady_clock::now();
-    state_->JoinReaders();
+    state_->Collect(&result);
     CloseHandle(state_->process.hProcess);
     CloseHandle(state_->process.hThread);
-    state_->started = false;
-    result.raw = state_->out;
-    result.rawErr = state_->err;
-    result.out = WithNewlines(state_->out);
-    result.err = WithNewlines(state_->err);
     return result;
 }
 
@@ -366,12 +368,7 @@ ProcessResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
     } else if (ended > 0 && WIFSIGNALED(status)) {
         result.status = 128 + WTERMSIG(status);  // as a shell shows it
     }
-    state_->JoinReaders();
-    state_->started = false;
-    result.raw = state_->out;
-    result.rawErr = state_->err;
-    result.out = WithNewlines(state_->out);
-    result.err = WithNewlines(state_->err);
+    state_->Collect(&result);
     return result;
 }
 

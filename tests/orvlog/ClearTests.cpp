@@ -2,6 +2,7 @@
 // a backup never replaces a file unasked, and a backup that fails says so
 // once and clears nothing.
 #include "CommandTestSupport.h"
+#include "WholeFile.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "CommandTestSupport.h"
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 
 namespace orvlogtest {
 
@@ -36,17 +36,6 @@ Sequences JsonSequences(const std::string& lines) {
         sequences.push_back(static_cast<ULONG>(std::stoul(line.substr(at + key.size()))));
     }
     return sequences;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteWholeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 }  // namespace orvlogtest

@@ -40,9 +40,4 @@ using Sequences = std::vector<ULONG>;
 // The "sequence" values of json lines, in order; a gap line counts as 0.
 Sequences JsonSequences(const std::string& lines);
 
-// A file's bytes as they are on disk; empty when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
-// Replaces a file's bytes with text, as they are.
-void WriteWholeFile(const std::string& path, const std::string& text);
-
 }  // namespace orvlogtest

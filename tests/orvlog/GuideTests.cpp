@@ -2,10 +2,11 @@
 // appears in the guide as a marked code block, and every marked block is an
 // example file. The examples themselves are compiled and run as tests, so
 // the guide cannot show code that does not build or does not work.
+#include "WholeFile.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -16,10 +17,10 @@ namespace {
 
 const std::string kSourceDir = ORVLOG_SOURCE_DIR;
 
+// A source file's bytes; a file that is not there fails the test.
 std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(std::ifstream(path, std::ios::binary).good()) << path;
+    return orvlogtest::ReadWholeFile(path);
 }
 
 // Blocks written as

@@ -5,17 +5,16 @@
 // The simulator in orvlog's process is set up through its environment
 // (ORVSIM_HISTORY, ORVSIM_CAPACITY, ORVSIM_FAULTS).
 #include "ChildProcess.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 using namespace orvlogtest;
@@ -249,13 +248,6 @@ void CheckTwoRuns(const std::string& state, int batches, Stop stop) {
     std::remove(state.c_str());
 }
 
-std::string FileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::string StatePath(const char* name) {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     return std::string("orvlog-state-") + test->name() + "-" + name;
@@ -285,10 +277,11 @@ TEST(ProcessInterrupt, CtrlCIsAnsweredWithin200Milliseconds) {
                                  {"ORVLOG_TEST_AWAITED_MARK", awaited}}));
         // The second request is the first late one.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Lines(FileText(awaited)).size() < 2 && std::chrono::steady_clock::now() < until) {
+        while (Lines(ReadWholeFile(awaited)).size() < 2 &&
+               std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ASSERT_EQ(2u, Lines(FileText(awaited)).size());
+        ASSERT_EQ(2u, Lines(ReadWholeFile(awaited)).size());
         const auto asked = std::chrono::steady_clock::now();
         child.Interrupt();
         const ProcessResult r = child.Wait(std::chrono::seconds(10));
@@ -348,15 +341,15 @@ TEST(ProcessState, AKillBetweenTheOutputAndTheRenameRepeatsThatBatchOnly) {
         EXPECT_EQ(Numbers(1, batch * 50), SequencesOf(first.out));
         // Each file names its log beside the number.
         const std::string log = std::string(kUrl) + "\n";
-        EXPECT_EQ(std::to_string((batch - 1) * 50) + "\n" + log, FileText(state));
-        EXPECT_EQ(std::to_string(batch * 50) + "\n" + log, FileText(state + ".tmp"));
+        EXPECT_EQ(std::to_string((batch - 1) * 50) + "\n" + log, ReadWholeFile(state));
+        EXPECT_EQ(std::to_string(batch * 50) + "\n" + log, ReadWholeFile(state + ".tmp"));
 
         const ProcessResult second =
             RunProcess(kOrvlog, args, std::chrono::seconds(30),
                        {{"ORVSIM_HISTORY", "1250"}, {"ORVSIM_CAPACITY", "2000"}});
         EXPECT_EQ(0, second.status) << second.err;
         EXPECT_EQ(Numbers((batch - 1) * 50 + 1, 1250), SequencesOf(second.out));
-        EXPECT_EQ("1250\n" + log, FileText(state));
+        EXPECT_EQ("1250\n" + log, ReadWholeFile(state));
     }
     std::remove(state.c_str());
 }

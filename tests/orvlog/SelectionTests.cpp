@@ -3,6 +3,7 @@
 // newest-first walk finds at its end, and clear --backup with the backups
 // that fail and clear nothing.
 #include "CommandTestSupport.h"
+#include "WholeFile.h"
 
 #include <cstdio>
 #include <cstdlib>

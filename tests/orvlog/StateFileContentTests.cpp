@@ -1,5 +1,6 @@
 // The --state file read directly: what it must hold to be read back, and
 // how a stored position reads back.
+#include "WholeFile.h"
 #include "tools/orvlog/system/OrvlogStateFile.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,7 @@ protected:
         std::remove(path.c_str());
         std::remove((path + ".tmp").c_str());
     }
-    void Write(const std::string& content) {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << content;
-    }
+    void Write(const std::string& content) { orvlogtest::WriteWholeFile(path, content); }
     std::string path;
 };
 

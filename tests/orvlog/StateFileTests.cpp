@@ -3,6 +3,7 @@
 // a run that ended between its output and storing its place which events
 // may have been written out already.
 #include "CommandTestSupport.h"
+#include "WholeFile.h"
 
 #include <cstdio>
 #include <fstream>

@@ -6,11 +6,13 @@
 #include <thread>
 
 #include "CountingFakes.h"
+#include "OtherThread.h"
 #include "platform/OrvPlatform.h"
 
 namespace {
 
 using orv::test::CountingFactory;
+using orv::test::OnOtherThread;
 
 // Each test uses its own class id so that no registration leaks between them.
 CLSID TestClass(BYTE n) {
@@ -19,14 +21,6 @@ CLSID TestClass(BYTE n) {
 const IID IID_Unsupported = {0x6f727601, 0x1234, 0x4321, {0x9a, 0x8b, 0x7c, 0x6d, 0x5e, 0x4f, 0x30, 0x21}};
 
 void* const kSentinel = reinterpret_cast<void*>(static_cast<uintptr_t>(0xdeadbeef));
-
-template <typename Fn>
-auto OnOtherThread(Fn fn) -> decltype(fn()) {
-  decltype(fn()) result{};
-  std::thread worker([&] { result = fn(); });
-  worker.join();
-  return result;
-}
 
 class ClassTable : public testing::Test {
  protected:

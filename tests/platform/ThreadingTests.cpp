@@ -6,18 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "OtherThread.h"
 #include "platform/OrvPlatform.h"
 
 namespace {
 
-// Runs fn on a new thread and waits for it.
-template <typename Fn>
-auto OnOtherThread(Fn fn) -> decltype(fn()) {
-  decltype(fn()) result{};
-  std::thread worker([&] { result = fn(); });
-  worker.join();
-  return result;
-}
+using orv::test::OnOtherThread;
 
 TEST(CriticalSection, IsRecursiveForItsOwner) {
   CRITICAL_SECTION cs;

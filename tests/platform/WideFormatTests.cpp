@@ -2,7 +2,9 @@
 // behaviour down on both builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <string>
 
 #include "platform/OrvPlatform.h"
@@ -20,6 +22,20 @@ struct FormatCase {
 
 #define FORMAT_CASE(expected, ...) \
   { __LINE__, expected, [](LPWSTR out) { return wsprintfW(out, __VA_ARGS__); } }
+
+// Each case into a buffer of characters that the formatter never writes: the
+// text it wrote, and the count it returned.
+template <std::size_t N>
+void ExpectFormatted(const FormatCase (&cases)[N]) {
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+    WCHAR out[kBufferChars + 8];
+    std::fill(std::begin(out), std::end(out), kUntouched);
+    const int written = c.format(out);
+    EXPECT_EQ(std::wstring(out), std::wstring(c.expected));
+    EXPECT_EQ(written, static_cast<int>(std::wstring(c.expected).size()));
+  }
+}
 
 const FormatCase kFormatCases[] = {
     FORMAT_CASE(L"plain text", L"plain text"),
@@ -72,16 +88,7 @@ const FormatCase kFormatCases[] = {
     FORMAT_CASE(L"[7] x=-3 name=id", L"[%u] x=%d name=%ls", 7u, -3, L"id"),
 };
 
-TEST(WideFormat, FormatsLikeUser32) {
-  for (const FormatCase& c : kFormatCases) {
-    SCOPED_TRACE(testing::Message() << "case at line " << c.line);
-    WCHAR out[kBufferChars + 8];
-    std::fill(std::begin(out), std::end(out), kUntouched);
-    const int written = c.format(out);
-    EXPECT_EQ(std::wstring(out), std::wstring(c.expected));
-    EXPECT_EQ(written, static_cast<int>(std::wstring(c.expected).size()));
-  }
-}
+TEST(WideFormat, FormatsLikeUser32) { ExpectFormatted(kFormatCases); }
 
 // Where user32 differs from the C library, pinned because texts built with
 // it depend on the difference.
@@ -112,16 +119,7 @@ const FormatCase kUnusualCases[] = {
     FORMAT_CASE(L"y", L"%wc", L'y'),
 };
 
-TEST(WideFormat, UnusualConversions) {
-  for (const FormatCase& c : kUnusualCases) {
-    SCOPED_TRACE(testing::Message() << "case at line " << c.line);
-    WCHAR out[kBufferChars + 8];
-    std::fill(std::begin(out), std::end(out), kUntouched);
-    const int written = c.format(out);
-    EXPECT_EQ(std::wstring(out), std::wstring(c.expected));
-    EXPECT_EQ(written, static_cast<int>(std::wstring(c.expected).size()));
-  }
-}
+TEST(WideFormat, UnusualConversions) { ExpectFormatted(kUnusualCases); }
 
 // A full buffer holds 1023 characters and the terminator, and the count
 // returned is then 1024: one more than was stored.

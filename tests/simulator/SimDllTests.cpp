@@ -3,6 +3,7 @@
 // created through the registry by the accessor.
 #include "simulator/IOrvSimControl.h"
 #include "SimTestSupport.h"
+#include "tests/windows/ModuleExports.h"
 #include "tests/windows/RegistryReading.h"
 #include "tests/support/OrvTestHelpers.h"
 #include "tests/support/RecordingCallback.h"
@@ -22,14 +23,10 @@ protected:
     void SetUp() override {
         module = LoadLibraryW(L"OrvControllerSim.dll");
         ASSERT_NE(nullptr, module);
-        canUnloadNow = reinterpret_cast<CanUnloadNowFunction>(
-            reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
-        getClassObject = reinterpret_cast<GetClassObjectFunction>(
-            reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
-        registerServer = reinterpret_cast<RegisterFunction>(
-            reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
-        unregisterServer = reinterpret_cast<RegisterFunction>(
-            reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
+        canUnloadNow = orvtest::ExportOf<CanUnloadNowFunction>(module, "DllCanUnloadNow");
+        getClassObject = orvtest::ExportOf<GetClassObjectFunction>(module, "DllGetClassObject");
+        registerServer = orvtest::ExportOf<RegisterFunction>(module, "DllRegisterServer");
+        unregisterServer = orvtest::ExportOf<RegisterFunction>(module, "DllUnregisterServer");
         ASSERT_TRUE(canUnloadNow && getClassObject && registerServer && unregisterServer);
         // The exports by ordinal, as the .def file fixes them.
         const void* byName[] = {reinterpret_cast<void*>(canUnloadNow),

@@ -54,11 +54,8 @@ std::wstring FullPath(const std::wstring& path) {
 // The folder of each build's DLLs, with a trailing backslash: this build's
 // beside the test, the 32-bit build's where CMake says it is.
 std::wstring FolderOf(Arch arch) {
-    wchar_t exe[MAX_PATH * 4] = {};
-    std::wstring folder(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH * 4));
-    folder.erase(folder.find_last_of(L"\\/") + 1);
-    if (arch == Arch::X64) return folder;
-    return FullPath(folder + ORV_X86_BIN_RELATIVE) + L"\\";
+    if (arch == Arch::X64) return ProgramFolder();
+    return FullPath(ProgramFolder() + ORV_X86_BIN_RELATIVE) + L"\\";
 }
 
 std::wstring PathOf(Arch arch, const Server& server) { return FolderOf(arch) + server.file; }

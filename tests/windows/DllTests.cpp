@@ -2,6 +2,7 @@
 // by ordinal, DllCanUnloadNow over the life of what it hands out, and its
 // resources.
 #include "tests/module/ModuleScript.h"
+#include "ModuleExports.h"
 #include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "VersionResource.h"
@@ -16,12 +17,6 @@
 using namespace orvtest;
 
 namespace {
-
-// An exported function with its real type.
-template <class Function>
-Function ExportOf(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
 using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);

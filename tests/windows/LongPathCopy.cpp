@@ -10,10 +10,7 @@ namespace orvtest {
 
 namespace {
 
-std::wstring CopiesFolder() {
-    std::wstring own = BuiltModulePath();
-    return own.erase(own.find_last_of(L"\\/") + 1) + L"long-paths";
-}
+std::wstring CopiesFolder() { return ProgramFolder() + L"long-paths"; }
 
 // Below MAX_PATH or beyond it: folder is in the "\\?\" form.
 void RemoveTree(const std::wstring& folder) {
@@ -40,8 +37,6 @@ void RemoveTree(const std::wstring& folder) {
 void RemovePathLengthCopies() { RemoveTree(L"\\\\?\\" + CopiesFolder()); }
 
 std::wstring CopyAtPathLength(const std::wstring& file, std::size_t length) {
-    std::wstring own = BuiltModulePath();
-    own.erase(own.find_last_of(L"\\/") + 1);
     std::wstring folder = CopiesFolder();
     CreateDirectoryW(folder.c_str(), nullptr);
     folder += L"\\" + std::to_wstring(length);
@@ -60,7 +55,8 @@ std::wstring CopyAtPathLength(const std::wstring& file, std::size_t length) {
     }
     const std::wstring path = folder + L"\\" + file;
     EXPECT_EQ(length, path.size());
-    EXPECT_TRUE(CopyFileW((own + file).c_str(), (L"\\\\?\\" + path).c_str(), FALSE))
+    EXPECT_TRUE(
+        CopyFileW(BuiltModulePath(file.c_str()).c_str(), (L"\\\\?\\" + path).c_str(), FALSE))
         << Narrow(path);
     return path;
 }

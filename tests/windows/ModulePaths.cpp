@@ -18,8 +18,10 @@ std::wstring FileOf(HMODULE module) {
 
 }  // namespace
 
+std::wstring ProgramFile() { return FileOf(nullptr); }
+
 std::wstring ProgramFolder() {
-    std::wstring path = FileOf(nullptr);
+    std::wstring path = ProgramFile();
     path.erase(path.find_last_of(L"\\/") + 1);
     return path;
 }

@@ -9,6 +9,8 @@
 
 namespace orvtest {
 
+// The file of the running program.
+std::wstring ProgramFile();
 // The folder of the running program, with its trailing separator.
 std::wstring ProgramFolder();
 // The full path of a module beside the running program.

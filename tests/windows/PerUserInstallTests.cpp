@@ -5,6 +5,7 @@
 // classes; after "regsvr32 /u /n /i:user" (PerUserRemoved) it is gone again
 // and the keys shared with other registrations stay.
 #include "ExpectedRegistration.h"
+#include "ModuleExports.h"
 #include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "connection/OrvConnection.h"
@@ -27,9 +28,12 @@ const std::wstring kUserClasses = L"Software\\Classes\\";
 const std::wstring kOwnEntry = sizeof(void*) == 8 ? L"win64" : L"win32";
 const std::wstring kOtherEntry = sizeof(void*) == 8 ? L"win32" : L"win64";
 
+// The built modules' folder as the type library's help folder names it:
+// without the trailing separator.
 std::wstring BuiltFolder() {
-    std::wstring path = BuiltModulePath();
-    return path.erase(path.find_last_of(L"\\/"));
+    std::wstring folder = ProgramFolder();
+    folder.pop_back();
+    return folder;
 }
 
 std::wstring SimulatorClassKey() { return L"CLSID\\" + Braced(CLSID_OrvConnection); }
@@ -103,7 +107,7 @@ TEST(PerUserInstalled, TheSimulatorRegistrationIsBelowTheUsersClasses) {
     const std::optional<std::wstring> server =
         ReadString(classKey + L"\\InprocServer32", L"", HKEY_CURRENT_USER);
     ASSERT_TRUE(server);
-    EXPECT_TRUE(SamePath(BuiltFolder() + L"\\OrvControllerSim.dll", *server)) << Narrow(*server);
+    EXPECT_TRUE(SamePath(BuiltModulePath(L"OrvControllerSim.dll"), *server)) << Narrow(*server);
 }
 
 TEST(PerUserInstalled, NothingIsWrittenForTheMachine) {
@@ -118,7 +122,7 @@ TEST(PerUserInstalled, AnUnknownCommandLineIsRefusedAndChangesNothing) {
     const std::vector<std::wstring> before = UserClassesSnapshot();
     for (const wchar_t* dll : {L"OrvEventLog.dll", L"OrvControllerSim.dll"}) {
         SCOPED_TRACE(Narrow(dll));
-        const HMODULE module = LoadLibraryW((BuiltFolder() + L"\\" + dll).c_str());
+        const HMODULE module = LoadLibraryW(BuiltModulePath(dll).c_str());
         ASSERT_NE(nullptr, module);
         const FARPROC exported = GetProcAddress(module, "DllInstall");
         ASSERT_NE(nullptr, exported);
@@ -162,10 +166,9 @@ TEST(PerUserRemoved, InstallThenRemovalLeavesTheUsersClassesAsTheyWere) {
     std::vector<HMODULE> modules;
     std::vector<Install> installs;
     for (const wchar_t* dll : {L"OrvEventLog.dll", L"OrvControllerSim.dll"}) {
-        modules.push_back(LoadLibraryW((BuiltFolder() + L"\\" + dll).c_str()));
+        modules.push_back(LoadLibraryW(BuiltModulePath(dll).c_str()));
         ASSERT_NE(nullptr, modules.back()) << Narrow(dll);
-        installs.push_back(reinterpret_cast<Install>(
-            reinterpret_cast<void (*)()>(GetProcAddress(modules.back(), "DllInstall"))));
+        installs.push_back(ExportOf<Install>(modules.back(), "DllInstall"));
         ASSERT_NE(nullptr, installs.back());
     }
     // Parents that an earlier registration left empty count as never made.
@@ -215,8 +218,7 @@ TEST(PerUserRemoved, RemovalLeavesTheOtherArchitecturesTypeLibrary) {
     using Install = HRESULT(STDAPICALLTYPE*)(BOOL, LPCWSTR);
     const HMODULE module = LoadLibraryW(BuiltModulePath().c_str());
     ASSERT_NE(nullptr, module);
-    const auto install = reinterpret_cast<Install>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllInstall")));
+    const auto install = ExportOf<Install>(module, "DllInstall");
     ASSERT_NE(nullptr, install);
     ASSERT_EQ(S_OK, install(TRUE, L"user"));
 

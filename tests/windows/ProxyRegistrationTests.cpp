@@ -4,6 +4,7 @@
 // stays as it was through our registration and our removal, while the
 // interfaces that name no other proxy are ours to register and remove.
 #include "LongPathCopy.h"
+#include "ModuleExports.h"
 #include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "connection/OrvConnection.h"
@@ -24,18 +25,13 @@ const std::wstring kForeignProxy = L"{0E0E0E0E-AAAA-BBBB-CCCC-DDDDDDDDDDDD}";
 
 std::wstring InterfaceKey(REFIID iid) { return L"Interface\\" + Braced(iid); }
 
-std::wstring OwnFolder() {
-    std::wstring path = BuiltModulePath();
-    return path.erase(path.find_last_of(L"\\/") + 1);
-}
-
-HRESULT CallExport(const char* name, const std::wstring& path = OwnFolder() + L"OrvEventLogPS.dll") {
+HRESULT CallExport(const char* name,
+                   const std::wstring& path = ProgramFolder() + L"OrvEventLogPS.dll") {
     using Entry = HRESULT(STDAPICALLTYPE*)();
     const HMODULE module = LoadLibraryW(path.c_str());
     EXPECT_NE(nullptr, module);
     if (!module) return E_FAIL;
-    const auto entry =
-        reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    const auto entry = ExportOf<Entry>(module, name);
     const HRESULT hr = entry ? entry() : E_FAIL;
     FreeLibrary(module);
     return hr;

@@ -2,6 +2,7 @@
 // of the registration, the registered type library, creation through the
 // registry by class id and by program id, and registering a second time.
 #include "ExpectedRegistration.h"
+#include "ModuleExports.h"
 #include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "OrvEventLog.h"
@@ -44,11 +45,8 @@ TEST(Registered, CreatesTheClassThroughTheRegistry) {
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_OrvEventLog, nullptr, CLSCTX_INPROC_SERVER,
                                      IID_IOrvEventLog, accessor.put_void()));
     // It came from the DLL that the registry names.
-    const HMODULE loaded = GetModuleHandleW(L"OrvEventLog.dll");
-    ASSERT_NE(nullptr, loaded);
-    wchar_t path[MAX_PATH * 4] = {};
-    GetModuleFileNameW(loaded, path, MAX_PATH * 4);
-    EXPECT_TRUE(SamePath(BuiltModulePath(), path));
+    ASSERT_NE(nullptr, GetModuleHandleW(L"OrvEventLog.dll"));
+    EXPECT_TRUE(SamePath(BuiltModulePath(), LoadedModulePath(L"OrvEventLog.dll")));
 
     OrvBstr url = OrvBstr::Copy(L"c1/EVENTLOGS/1");
     EXPECT_EQ(E_INVALIDARG, accessor->Init(url.get()));
@@ -109,8 +107,7 @@ TEST(Registered, RegisteringAgainRewritesTheClassKeyFromScratch) {
     const HMODULE module = LoadLibraryW(BuiltModulePath().c_str());
     ASSERT_NE(nullptr, module);
     using Registration = HRESULT(STDAPICALLTYPE*)();
-    const auto registerServer = reinterpret_cast<Registration>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllRegisterServer")));
+    const auto registerServer = ExportOf<Registration>(module, "DllRegisterServer");
     ASSERT_NE(nullptr, registerServer);
     EXPECT_EQ(S_OK, registerServer());
     FreeLibrary(module);

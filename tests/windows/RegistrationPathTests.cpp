@@ -8,6 +8,7 @@
 // Each case compares the registry keys of the server (its program ids, class
 // key, application id and, for OrvEventLog, type library) before and after.
 #include "LongPathCopy.h"
+#include "ModuleExports.h"
 #include "ModulePaths.h"
 #include "RegistryReading.h"
 #include "connection/OrvConnection.h"
@@ -43,11 +44,6 @@ const Server kServers[] = {
       L"CLSID\\" + Braced(CLSID_OrvConnection), L"AppID\\{08563341-261D-40D6-86DA-55985BE78A42}"}},
 };
 
-std::wstring OwnFolder() {
-    std::wstring path = BuiltModulePath();
-    return path.erase(path.find_last_of(L"\\/") + 1);
-}
-
 std::vector<std::wstring> Registration(const Server& server) {
     std::vector<std::wstring> lines;
     for (const std::wstring& key : server.keys) {
@@ -67,8 +63,7 @@ HRESULT CallExport(const std::wstring& path, const char* name) {
     if (!module) return E_FAIL;
     wchar_t loaded[1024] = {};
     EXPECT_EQ(path.size(), GetModuleFileNameW(module, loaded, 1024));
-    const auto entry = reinterpret_cast<Entry>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    const auto entry = ExportOf<Entry>(module, name);
     const HRESULT hr = entry ? entry() : E_FAIL;
     FreeLibrary(module);
     return hr;
@@ -93,7 +88,7 @@ protected:
     }
     void TearDown() override {
         for (std::size_t i = 0; i < std::size(kServers); ++i) {
-            const std::wstring bin = OwnFolder() + kServers[i].file;
+            const std::wstring bin = ProgramFolder() + kServers[i].file;
             CallExport(bin, "DllUnregisterServer");
             if (!original_[i].empty()) {
                 EXPECT_EQ(S_OK, CallExport(bin, "DllRegisterServer"));
@@ -112,7 +107,7 @@ private:
 
 TEST_F(RegistrationPath, AServerRegistersOnlyFromAPathItCanBeLoadedFrom) {
     for (const Server& server : kServers) {
-        const std::wstring bin = OwnFolder() + server.file;
+        const std::wstring bin = ProgramFolder() + server.file;
         for (const std::size_t length : {258u, 259u, 260u, 261u, 300u}) {
             SCOPED_TRACE(Narrow(server.file) + " at " + std::to_string(length) + " characters");
             const std::wstring path = CopyAtPathLength(server.file, length);

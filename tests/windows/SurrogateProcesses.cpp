@@ -1,25 +1,21 @@
 #include "SurrogateProcesses.h"
 
+#include "OwnedHandle.h"
+
 #include <tlhelp32.h>
 
 namespace orvsurrogate {
 
-std::wstring OwnFolder() {
-    wchar_t exe[MAX_PATH * 4] = {};
-    std::wstring folder(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH * 4));
-    return folder.erase(folder.find_last_of(L"\\/") + 1);
-}
-
 std::vector<DWORD> Surrogates() {
     std::vector<DWORD> ids;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return ids;
+    const OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return ids;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
         if (_wcsicmp(entry.szExeFile, L"dllhost.exe") == 0) ids.push_back(entry.th32ProcessID);
     }
-    CloseHandle(snapshot);
     return ids;
 }
 

@@ -19,6 +19,8 @@
 #include "tests/support/EventRecords.h"
 #include "tests/support/OrvTestHelpers.h"
 #include "tests/support/RecordingCallback.h"
+#include "tests/windows/ModulePaths.h"
+#include "tests/windows/OwnedHandle.h"
 #include "tests/windows/SurrogateProcesses.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +37,12 @@ using simtest::WaitFor;
 
 namespace {
 
-using orvsurrogate::OwnFolder;
+using orvsurrogate::OwnedHandle;
 using orvsurrogate::Surrogates;
 
 std::wstring X86Folder() {
     wchar_t full[MAX_PATH * 4] = {};
-    const std::wstring relative = OwnFolder() + ORV_X86_BIN_RELATIVE;
+    const std::wstring relative = ProgramFolder() + ORV_X86_BIN_RELATIVE;
     return std::wstring(full, GetFullPathNameW(relative.c_str(), MAX_PATH * 4, full, nullptr)) +
            L"\\";
 }
@@ -84,7 +86,7 @@ public:
                 << Narrow(x86.back()) << " is missing: build the win32 preset first "
                 << "(make test builds it before win64; ORV_X86_BIN_DIR names its bin folder)";
         }
-        for (const wchar_t* dll : kX64Dlls) x64.push_back(OwnFolder() + dll);
+        for (const wchar_t* dll : kX64Dlls) x64.push_back(ProgramFolder() + dll);
         ASSERT_EQ(0, Regsvr32(true, x86)) << "32-bit regsvr32 of the win32 build's DLLs";
         ASSERT_EQ(0, Regsvr32(false, x64)) << "64-bit regsvr32 of this build's proxy DLLs";
     }
@@ -93,11 +95,10 @@ public:
     // prefix of our own, so that the test's output ends with it.
     void TearDown() override {
         for (DWORD id : Surrogates()) {
-            HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+            const OwnedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
             if (!process) continue;
-            TerminateProcess(process, 0);
-            WaitForSingleObject(process, 10000);
-            CloseHandle(process);
+            TerminateProcess(process.get(), 0);
+            WaitForSingleObject(process.get(), 10000);
         }
     }
 };
@@ -481,11 +482,9 @@ TEST_F(Surrogate, AClientThatDiesWhileSubscribedLeavesTheOthersServed) {
     ULONG cookie = 0;
     ASSERT_EQ(S_OK, subscribe->Subscribe(nullptr, &params, &cookie));
 
-    wchar_t exe[MAX_PATH * 4] = {};
-    const std::wstring self(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH * 4));
     const orvlogtest::ProcessResult child = orvlogtest::RunProcess(
-        Narrow(self), {"--gtest_also_run_disabled_tests",
-                       "--gtest_filter=Surrogate.DISABLED_ChildSubscribesAndDies"});
+        Narrow(ProgramFile()), {"--gtest_also_run_disabled_tests",
+                                "--gtest_filter=Surrogate.DISABLED_ChildSubscribesAndDies"});
     ASSERT_NE(std::string::npos, child.out.find("subscribed")) << child.out << child.err;
     EXPECT_EQ(9, child.status);
 
@@ -542,7 +541,7 @@ TEST_F(Surrogate, TheRecordsOfRemNextAreTheClientsAndItsFreesGiveBackAll) {
 // that it falls back to the surrogate; with --out-of-process it goes there
 // at once, silently. Either way the answers are the component's.
 TEST_F(Surrogate, OrvlogUsesTheSurrogateWhenTheComponentCannotRunInItsProcess) {
-    const std::string orvlog = Narrow(OwnFolder() + L"orvlog.exe");
+    const std::string orvlog = Narrow(ProgramFolder() + L"orvlog.exe");
     struct Case {
         std::vector<std::string> args;
         bool notice;
@@ -601,7 +600,7 @@ void ExpectFollowedEvents(const orvlogtest::ProcessResult& run, std::size_t coun
 // the events it posts are the ones that orvlog follows.
 TEST_F(Surrogate, OrvlogFollowSimulatedEventsThroughTheSurrogate) {
     const orvlogtest::ProcessResult run = orvlogtest::RunProcess(
-        Narrow(OwnFolder() + L"orvlog.exe"),
+        Narrow(ProgramFolder() + L"orvlog.exe"),
         {"/plc/EVENTLOGS/simulated", "follow", "--simulate", "20", "--count", "3", "--for", "30",
          "--format", "csv", "--no-header", "--out-of-process"},
         std::chrono::seconds(60));
@@ -610,10 +609,10 @@ TEST_F(Surrogate, OrvlogFollowSimulatedEventsThroughTheSurrogate) {
 
     // Without the simulator's 64-bit proxies orvlog cannot reach it there,
     // and says so rather than follow a log that nothing posts to.
-    const std::string proxies = Narrow(OwnFolder() + L"OrvControllerSimPS.dll");
+    const std::string proxies = Narrow(ProgramFolder() + L"OrvControllerSimPS.dll");
     ASSERT_EQ(0, RunRegsvr32(false, {"/s", "/u", proxies}));
     const orvlogtest::ProcessResult unreachable = orvlogtest::RunProcess(
-        Narrow(OwnFolder() + L"orvlog.exe"),
+        Narrow(ProgramFolder() + L"orvlog.exe"),
         {"/plc/EVENTLOGS/simulated", "follow", "--simulate", "20", "--count", "3", "--for", "30",
          "--out-of-process"},
         std::chrono::seconds(60));
@@ -634,9 +633,9 @@ TEST_F(Surrogate, OrvlogFollowSimulatedEventsThroughTheSurrogate) {
 TEST(SurrogateConnection, OnlyAThirtyTwoBitConnectionComponentFailsInitAndOrvlogFallsBack) {
     ComThread com;
     struct Registered64 {
-        Registered64() { EXPECT_EQ(0, Regsvr32(false, {OwnFolder() + L"OrvEventLog.dll"})); }
+        Registered64() { EXPECT_EQ(0, Regsvr32(false, {ProgramFolder() + L"OrvEventLog.dll"})); }
         ~Registered64() {
-            RunRegsvr32(false, {"/s", "/u", Narrow(OwnFolder() + L"OrvEventLog.dll")});
+            RunRegsvr32(false, {"/s", "/u", Narrow(ProgramFolder() + L"OrvEventLog.dll")});
         }
     } registered;
     OrvComPtr<IOrvEventLog> log;
@@ -650,7 +649,7 @@ TEST(SurrogateConnection, OnlyAThirtyTwoBitConnectionComponentFailsInitAndOrvlog
                             L"architecture, and its interfaces have no proxy):OrvEventLogImpl.cpp["))
         << Narrow(text);
 
-    const std::string orvlog = Narrow(OwnFolder() + L"orvlog.exe");
+    const std::string orvlog = Narrow(ProgramFolder() + L"orvlog.exe");
     const orvlogtest::ProcessResult count =
         orvlogtest::RunProcess(orvlog, {"/plc/EVENTLOGS/fallback", "count"}, std::chrono::seconds(60));
     EXPECT_EQ(0, count.status) << count.out << count.err;
@@ -667,7 +666,7 @@ TEST(SurrogateConnection, OnlyAThirtyTwoBitConnectionComponentFailsInitAndOrvlog
 
     // Removing the 64-bit component leaves the 32-bit one whole, the
     // application id both share included: orvlog still reaches it.
-    ASSERT_EQ(0, RunRegsvr32(false, {"/s", "/u", Narrow(OwnFolder() + L"OrvEventLog.dll")}));
+    ASSERT_EQ(0, RunRegsvr32(false, {"/s", "/u", Narrow(ProgramFolder() + L"OrvEventLog.dll")}));
     const orvlogtest::ProcessResult after =
         orvlogtest::RunProcess(orvlog, {"/plc/EVENTLOGS/fallback", "count"}, std::chrono::seconds(60));
     EXPECT_EQ(0, after.status) << after.out << after.err;
@@ -685,11 +684,10 @@ TEST_F(Surrogate, AKilledSurrogateGivesTheClientAnRpcErrorInTime) {
         if (std::find(before.begin(), before.end(), id) == before.end()) started.push_back(id);
     }
     ASSERT_EQ(1u, started.size());
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, started[0]);
-    ASSERT_NE(nullptr, process);
-    ASSERT_TRUE(TerminateProcess(process, 1));
-    WaitForSingleObject(process, 10000);
-    CloseHandle(process);
+    const OwnedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, started[0]));
+    ASSERT_NE(nullptr, process.get());
+    ASSERT_TRUE(TerminateProcess(process.get(), 1));
+    WaitForSingleObject(process.get(), 10000);
 
     OrvInParams rip = {nullptr, nullptr, Sync, 2000, 0, 0, 0};
     const auto start = std::chrono::steady_clock::now();
