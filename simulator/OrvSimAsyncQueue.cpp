@@ -28,7 +28,9 @@ HRESULT AsyncQueue::Submit(std::shared_ptr<Job> job, ULONG delayMs) {
     // An answer due at the very moment of the time-out is still in time: it
     // was queued first and is taken first.
     if (timeOut != 0) {
-        entries_.emplace(now + std::chrono::milliseconds(timeOut), Entry{std::move(job), true});
+        const Clock::time_point due = now + std::chrono::milliseconds(timeOut);
+        job->timeoutDue = due;
+        entries_.emplace(due, Entry{std::move(job), true});
     }
     ++outstanding_;
     wake_.WakeOne();
@@ -56,13 +58,24 @@ std::size_t AsyncQueue::Outstanding() const {
 bool AsyncQueue::Idle() const {
     orv::SlimCondition::Guard guard(wake_);
     if (outstanding_ != 0 || delivering_ != 0) return false;
-    // What is left are time-outs of jobs answered in time, which go
-    // unseen, and late answers of jobs that timed out, which must be seen
-    // to be dropped.
+    // What may be left are late answers of jobs that timed out, which
+    // must be seen to be dropped; the time-outs of jobs answered in time
+    // went with their answers.
     for (const auto& entry : entries_) {
         if (!entry.second.timeout) return false;
     }
     return true;
+}
+
+void AsyncQueue::DropTimeout(const Job& job) {
+    if (job.timeOutMs == 0) return;
+    const auto due = entries_.equal_range(job.timeoutDue);
+    for (auto it = due.first; it != due.second; ++it) {
+        if (it->second.timeout && it->second.job.get() == &job) {
+            entries_.erase(it);
+            return;
+        }
+    }
 }
 
 void AsyncQueue::Deliver(Job& job, const Reply& reply) {
@@ -112,6 +125,7 @@ void AsyncQueue::Run() {
                 }
             }
             if (job->answered) continue;  // timed out meanwhile
+            DropTimeout(*job);
         }
         job->answered = true;
         --outstanding_;

@@ -32,6 +32,8 @@ struct Job {
     std::function<Reply()> answer;
 
     bool answered = false;  // guarded by the queue's lock
+    // When its time-out is queued for; guarded by the queue's lock.
+    orv::SlimCondition::Clock::time_point timeoutDue;
 };
 
 // The text of a time-out answer.
@@ -67,6 +69,10 @@ private:
     };
 
     void Run();
+    // A job answered in time needs its time-out no more: dropped at once,
+    // it neither keeps the job (and what its answer holds) alive nor wakes
+    // a worker for nothing when it falls due. Called with the lock held.
+    void DropTimeout(const Job& job);
     // Hands the reply to the job's callback and lets go of the job's
     // references; called without the lock.
     static void Deliver(Job& job, const Reply& reply);

@@ -260,6 +260,29 @@ TEST_F(SimAsync, TheQueueCountsWhatIsOutstanding) {
     EXPECT_EQ(1, owner.use_count());
 }
 
+TEST_F(SimAsync, AJobAnsweredInTimeIsLetGoAtOnceNotAtItsTimeOut) {
+    // The queue alone: an answered job and what its answer holds go with
+    // the answer; its time-out, an hour away, neither keeps them nor keeps
+    // the queue from being idle.
+    auto owner = std::make_shared<int>(0);
+    orvsim::AsyncQueue queue(2);
+    queue.SetOwner(owner);
+    OrvComPtr<RecordingCallback> callback = RecordingCallback::Create();
+    auto held = std::make_shared<int>(0);
+    auto job = std::make_shared<orvsim::Job>();
+    job->callback = callback.get();
+    job->timeOutMs = 3600 * 1000;
+    job->answer = [held] { return orvsim::Reply::Text(L"in time"); };
+    std::weak_ptr<orvsim::Job> watched = job;
+    ASSERT_EQ(S_OK, queue.Submit(std::move(job), 0));
+    ASSERT_TRUE(WaitFor([&] { return callback->Results().size() == 1; }));
+    EXPECT_EQ(S_OK, callback->Results()[0].hr);
+    EXPECT_TRUE(WaitFor([&] { return watched.expired(); }));
+    EXPECT_EQ(1, held.use_count());
+    EXPECT_TRUE(queue.Idle());
+    queue.Stop();
+}
+
 TEST_F(SimAsync, AnAnswerSlowerThanItsTimeOutIsDroppedWhenItIsReady) {
     // The queue alone: the answer is due at once but takes longer to compute
     // than the time-out allows, so the time-out goes out while it is still
