@@ -29,10 +29,8 @@
 # Targets: orvlog at least 60 % of the component's rate (medians of the
 # rounds' own shares), to a file and to the null device; the null device no
 # slower than a file (the median of the rounds' differences within 5 % of
-# the listing); the listing adds at most 8 MiB to the peak memory of the
-# process (the median of the turns): with the next batch asked for while
-# one is printed, two batches are alive at once, and Wine's heap settles a
-# few MiB higher than with one. Exits non-zero when one is missed.
+# the listing); the listing adds at most 2 MiB to the peak memory of the
+# process (the median of the turns). Exits non-zero when one is missed.
 set -eu
 
 if [ $# -lt 2 ]; then
@@ -59,6 +57,6 @@ orv_pair_orvlog="wine orvlog.exe"
 orv_pair_where="under Wine"
 orv_pair_inprocess="wine orv_bench_orvlog.exe"
 orv_pair_file="Z:$out/pair.json"
-orv_pair_memory=8
+orv_pair_memory=2
 . "$orv_bench_root/bench/bench-orvlog-pairing.sh"
 exit $status
