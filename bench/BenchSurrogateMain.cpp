@@ -37,7 +37,7 @@
 namespace {
 
 using orvtest::ProgramFolder;
-using orvsurrogate::OwnedHandle;
+using orvtest::OwnedHandle;
 using orvsurrogate::Surrogates;
 using orvbench::Now;
 using orvbench::Seconds;

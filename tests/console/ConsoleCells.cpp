@@ -10,6 +10,7 @@
 // unit; 1: they do not (the rows are shown, every unit outside ASCII in
 // hex); 2: bad usage, no console, or PROGRAM could not be run.
 #include "ConsoleTestSupport.h"
+#include "tests/windows/OwnedHandle.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -18,6 +19,7 @@
 #include <vector>
 
 using namespace orvconsoletest;
+using orvtest::OwnedHandle;
 
 namespace {
 
@@ -97,8 +99,8 @@ int main() {
             std::to_string(GetLastError()) + "\n");
         return 2;
     }
-    const Handle process(started.hProcess);
-    const Handle thread(started.hThread);
+    const OwnedHandle process(started.hProcess);
+    const OwnedHandle thread(started.hThread);
     WaitForSingleObject(process.get(), INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(process.get(), &status);

@@ -9,6 +9,7 @@
 // not (it is killed then) or never wrote the lines; 2 on bad usage or when
 // the program could not be run.
 #include "ConsoleTestSupport.h"
+#include "tests/windows/OwnedHandle.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace orvconsoletest;
+using orvtest::OwnedHandle;
 
 namespace {
 
@@ -24,8 +26,8 @@ BOOL WINAPI KeepRunning(DWORD) { return TRUE; }
 
 // Line ends in the file so far; it is read while the program writes it.
 unsigned long LinesIn(const wchar_t* path) {
-    const Handle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const OwnedHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return 0;
     unsigned long lines = 0;
     char block[1 << 16];
@@ -58,8 +60,8 @@ int main() {
     SetConsoleCtrlHandler(KeepRunning, TRUE);
 
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    const Handle file(CreateFileW(output, GENERIC_WRITE, FILE_SHARE_READ, &inherited,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const OwnedHandle file(CreateFileW(output, GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
         Say("orvlog_console_ctrl_c: the output file could not be made\n");
         return 2;
@@ -78,8 +80,8 @@ int main() {
             std::to_string(GetLastError()) + "\n");
         return 2;
     }
-    const Handle process(started.hProcess);
-    const Handle thread(started.hThread);
+    const OwnedHandle process(started.hProcess);
+    const OwnedHandle thread(started.hThread);
 
     for (int waited = 0; LinesIn(output) < lines; waited += 10) {
         if (waited > 20000 || WaitForSingleObject(process.get(), 10) == WAIT_OBJECT_0) {

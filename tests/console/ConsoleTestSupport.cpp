@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <memory>
+
 namespace orvconsoletest {
 
 namespace {

@@ -4,18 +4,10 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace orvconsoletest {
-
-struct HandleClose {
-    void operator()(HANDLE handle) const {
-        if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
-using Handle = std::unique_ptr<void, HandleClose>;
 
 // This process's arguments, its own name first, as the wide command line
 // has them.

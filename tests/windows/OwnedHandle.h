@@ -1,10 +1,10 @@
-// A kernel handle with one owner, closed when the owner goes: a process, or
-// a snapshot of the processes.
+// A kernel handle with one owner, closed when the owner goes: a process, a
+// thread, a file, a snapshot of the processes.
 #pragma once
 
 #include "platform/OrvPlatform.h"
 
-namespace orvsurrogate {
+namespace orvtest {
 
 class OwnedHandle {
 public:
@@ -29,4 +29,4 @@ private:
     HANDLE h_;
 };
 
-}  // namespace orvsurrogate
+}  // namespace orvtest

@@ -8,7 +8,7 @@ namespace orvsurrogate {
 
 std::vector<DWORD> Surrogates() {
     std::vector<DWORD> ids;
-    const OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    const orvtest::OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return ids;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof entry;

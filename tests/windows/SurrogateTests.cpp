@@ -37,7 +37,7 @@ using simtest::WaitFor;
 
 namespace {
 
-using orvsurrogate::OwnedHandle;
+using orvtest::OwnedHandle;
 using orvsurrogate::Surrogates;
 
 std::wstring X86Folder() {
