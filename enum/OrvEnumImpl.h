@@ -8,6 +8,7 @@
 // place need none either.
 #pragma once
 
+#include "enum/OrvBatchMemory.h"
 #include "enum/OrvElementArray.h"
 #include "enum/OrvRecordStore.h"
 #include "OrvHolders.h"
@@ -60,8 +61,14 @@ public:
 
     // Takes the block that holds what the owned records point to (their
     // arguments and strings), after an Init that handed over those records:
-    // they are then freed with the block, not one by one.
-    void AdoptStore(OrvRecordStore&& store) { store_ = static_cast<OrvRecordStore&&>(store); }
+    // they are then freed with the block, not one by one. The records'
+    // array, recordsCapacity bytes from OrvBatchMemory::Take of memory, goes
+    // back there with the store when the records are let go.
+    void AdoptBatch(OrvRecordStore&& store, OrvBatchMemory* memory, std::size_t recordsCapacity) {
+        store_ = static_cast<OrvRecordStore&&>(store);
+        recordsMemory_ = OrvComPtr<OrvBatchMemory>(memory);
+        recordsCapacity_ = recordsCapacity;
+    }
 
     HRESULT STDMETHODCALLTYPE RemNext(ULONG cElems, T* prgElems, ULONG* pcFetched) override {
         if (!prgElems || (cElems != 1 && !pcFetched)) return E_POINTER;
@@ -152,8 +159,15 @@ private:
             if (!store_.Holding()) {
                 for (T* p = first_; p != end_; ++p) CopyPolicy::destroy(p);
             }
-            OrvFreeElementArray(first_);
+            if (recordsCapacity_ != 0) {
+                OrvBatchMemory::Give(recordsMemory_.get(), OrvBatchMemory::Block::Records, first_,
+                                     recordsCapacity_);
+            } else {
+                OrvFreeElementArray(first_);
+            }
         }
+        recordsMemory_.reset();
+        recordsCapacity_ = 0;
         store_.Free();
         first_ = nullptr;
         end_ = nullptr;
@@ -163,6 +177,10 @@ private:
 
     OrvComPtr<IUnknown> keeper_;
     OrvRecordStore store_;
+    // Where an unpacked batch's array goes back to; a capacity of 0: the
+    // array is the enumerator's own (OrvAllocateElementArray).
+    OrvComPtr<OrvBatchMemory> recordsMemory_;
+    std::size_t recordsCapacity_ = 0;
     T* first_ = nullptr;
     T* end_ = nullptr;
     T* position_ = nullptr;

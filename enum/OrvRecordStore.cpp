@@ -19,13 +19,17 @@ constexpr std::size_t kMaxBytes = static_cast<std::size_t>(-1) / 2;
 }  // namespace
 
 OrvRecordStore::OrvRecordStore(OrvRecordStore&& other) noexcept
-    : block_(std::exchange(other.block_, nullptr)),
+    : memory_(static_cast<OrvComPtr<OrvBatchMemory>&&>(other.memory_)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      block_(std::exchange(other.block_, nullptr)),
       nextArguments_(std::exchange(other.nextArguments_, nullptr)),
       nextString_(std::exchange(other.nextString_, nullptr)) {}
 
 OrvRecordStore& OrvRecordStore::operator=(OrvRecordStore&& other) noexcept {
     if (this != &other) {
         Free();
+        memory_ = static_cast<OrvComPtr<OrvBatchMemory>&&>(other.memory_);
+        capacity_ = std::exchange(other.capacity_, 0);
         block_ = std::exchange(other.block_, nullptr);
         nextArguments_ = std::exchange(other.nextArguments_, nullptr);
         nextString_ = std::exchange(other.nextString_, nullptr);
@@ -33,35 +37,22 @@ OrvRecordStore& OrvRecordStore::operator=(OrvRecordStore&& other) noexcept {
     return *this;
 }
 
-bool OrvRecordStore::Allocate(const Size& size) {
+bool OrvRecordStore::Allocate(const Size& size, OrvBatchMemory* memory) {
     Free();
     if (size.arguments > kMaxBytes / sizeof(OrvElogArgument)) return false;
     const std::size_t argumentBytes = size.arguments * sizeof(OrvElogArgument);
     if (size.stringBytes > kMaxBytes - argumentBytes) return false;
     const std::size_t bytes = argumentBytes + size.stringBytes;
-    // Never empty: a record adopted without entries still points into it.
-    block_ = static_cast<unsigned char*>(CoTaskMemAlloc(bytes ? bytes : 1));
+    // Never empty (Take gives no block of 0 bytes): a record adopted without
+    // entries still points into it.
+    block_ = static_cast<unsigned char*>(
+        OrvBatchMemory::Take(memory, OrvBatchMemory::Block::Store, bytes, &capacity_));
     if (!block_) return false;
+    memory_ = OrvComPtr<OrvBatchMemory>(memory);
     // Argument entries first: the block's own alignment is theirs.
     nextArguments_ = reinterpret_cast<OrvElogArgument*>(block_);
     nextString_ = block_ + argumentBytes;
     return true;
-}
-
-OrvElogArgument* OrvRecordStore::TakeArguments(std::size_t count) {
-    OrvElogArgument* arguments = nextArguments_;
-    nextArguments_ += count;
-    return arguments;
-}
-
-BSTR OrvRecordStore::TakeString(const OLECHAR* text, std::size_t length) {
-    const auto byteLength = static_cast<LengthPrefix>(length * sizeof(OLECHAR));
-    std::memcpy(nextString_, &byteLength, sizeof byteLength);
-    auto* characters = reinterpret_cast<OLECHAR*>(nextString_ + sizeof(LengthPrefix));
-    std::memcpy(characters, text, length * sizeof(OLECHAR));
-    characters[length] = 0;
-    nextString_ += StringBytes(length);
-    return characters;
 }
 
 void OrvRecordStore::Size::AddRecord(const OrvElogMsg& record) {
@@ -90,7 +81,9 @@ void OrvRecordStore::Adopt(OrvElogMsg& record) {
 
 void OrvRecordStore::Free() {
     if (!block_) return;
-    CoTaskMemFree(block_);
+    OrvBatchMemory::Give(memory_.get(), OrvBatchMemory::Block::Store, block_, capacity_);
+    memory_.reset();
+    capacity_ = 0;
     block_ = nullptr;
     nextArguments_ = nullptr;
     nextString_ = nullptr;

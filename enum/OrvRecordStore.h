@@ -10,10 +10,13 @@
 // other; it must never be given to SysFreeString or SysReAllocString.
 #pragma once
 
+#include "enum/OrvBatchMemory.h"
 #include "OrvEventLog.h"
+#include "OrvHolders.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class OrvRecordStore {
 public:
@@ -39,17 +42,33 @@ public:
     OrvRecordStore& operator=(const OrvRecordStore&) = delete;
     ~OrvRecordStore() { Free(); }
 
-    // The one block for size; false when it cannot be represented or had
-    // (a fault that tests can inject).
-    bool Allocate(const Size& size);
+    // The one block for size, from memory where it keeps one large enough
+    // (memory may be null); false when it cannot be represented or had (a
+    // fault that tests can inject). The block goes back to memory when the
+    // store is freed.
+    bool Allocate(const Size& size, OrvBatchMemory* memory = nullptr);
 
     // The next count argument entries, as the block holds them: the caller
     // writes every one of them. The size allocated must leave room for
-    // them.
-    OrvElogArgument* TakeArguments(std::size_t count);
+    // them. Inline, as TakeString: the unpacking calls them for every
+    // record and every string.
+    OrvElogArgument* TakeArguments(std::size_t count) {
+        OrvElogArgument* arguments = nextArguments_;
+        nextArguments_ += count;
+        return arguments;
+    }
 
     // A string of the given characters, none of them NUL.
-    BSTR TakeString(const OLECHAR* text, std::size_t length);
+    BSTR TakeString(const OLECHAR* text, std::size_t length) {
+        const auto byteLength = static_cast<LengthPrefix>(length * sizeof(OLECHAR));
+        std::memcpy(nextString_, &byteLength, sizeof byteLength);
+        auto* characters = reinterpret_cast<OLECHAR*>(nextString_ + sizeof(LengthPrefix));
+        CopyBytes(reinterpret_cast<unsigned char*>(characters),
+                  reinterpret_cast<const unsigned char*>(text), length * sizeof(OLECHAR));
+        characters[length] = 0;
+        nextString_ += StringBytes(length);
+        return characters;
+    }
 
     // Moves the arguments of a record that has blocks of its own (its array
     // from the task allocator, its strings BSTRs) into the store, and frees
@@ -72,6 +91,22 @@ public:
     static constexpr std::size_t kStringAlignment = sizeof(LengthPrefix);
 
 private:
+    // The few bytes of an argument string, in steps the compiler keeps in
+    // registers: under Wine a call to the runtime's memcpy for each of them
+    // cost more than the copy itself. Reads and writes exactly bytes bytes.
+    static void CopyBytes(unsigned char* to, const unsigned char* from, std::size_t bytes) {
+        for (; bytes >= 8; bytes -= 8, to += 8, from += 8) std::memcpy(to, from, 8);
+        if (bytes >= 4) {
+            std::memcpy(to, from, 4);
+            to += 4;
+            from += 4;
+            bytes -= 4;
+        }
+        if (bytes >= 2) std::memcpy(to, from, 2);
+    }
+
+    OrvComPtr<OrvBatchMemory> memory_;
+    std::size_t capacity_ = 0;
     unsigned char* block_ = nullptr;
     OrvElogArgument* nextArguments_ = nullptr;
     unsigned char* nextString_ = nullptr;

@@ -7,6 +7,7 @@
 #include "eventlog/CSmartStruct.h"
 #include "eventlog/OrvBoundUrl.h"
 #include "eventlog/OrvValueLengths.h"
+#include "enum/OrvBatchMemory.h"
 #include "enum/OrvRecordStore.h"
 #include "framework/CComCoClass.h"
 #include "framework/CComObjectRoot.h"
@@ -25,6 +26,8 @@ class COrvEventLog : public CComObjectRootEx<CComMultiThreadModel>,
                      public IOrvSubscribe {
 public:
     COrvEventLog() = default;
+
+    HRESULT FinalConstruct() { return batchMemory.Make(); }
 
     HRESULT _InternalQueryInterface(REFIID iid, void** ppv) {
         const OrvInterfaceEntry table[] = {
@@ -131,4 +134,6 @@ private:
     std::atomic<bool> bInitialized{false};
     // Serialises Init against itself; requests never take it.
     OrvCriticalSection bindLock;
+    // The blocks of the last batch unpacked, kept for the next one.
+    OrvBatchMemoryHome batchMemory;
 };

@@ -362,7 +362,7 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
     const unsigned long long slots = static_cast<unsigned long long>(count) + 1;
     ORV_RETURN_HR_MSG_IF(E_OUTOFMEMORY, !OrvRecordBatch::Representable(slots), L"");
     const OLECHAR* const end = text + SysStringLen(pData->bstrVal);
-    OrvRecordBatch records(text, end);
+    OrvRecordBatch records(text, end, batchMemory.Get());
     ORV_RETURN_HR_MSG_IF(E_OUTOFMEMORY, !records.Allocate(slots), L"");
 
     // The records start behind the header's tab; a reply without a tab has
@@ -425,7 +425,7 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
     // place made there from the reply, the others moved there.
     if (!storeSize.Empty()) {
         OrvRecordStore& store = records.Store();
-        ORV_RETURN_HR_MSG_IF(E_OUTOFMEMORY, !store.Allocate(storeSize), L"");
+        ORV_RETURN_HR_MSG_IF(E_OUTOFMEMORY, !store.Allocate(storeSize, records.Memory()), L"");
         for (std::size_t i = 0; i < count; ++i) {
             OrvElogMsg* const record = records.Slot(i);
             if (const OLECHAR* values = records.Pending(*record)) {
@@ -450,7 +450,8 @@ HRESULT STDMETHODCALLTYPE COrvEventLog::UnpackEnumEvents(VARIANT* pData,
             if (SUCCEEDED(initialised)) {
                 // The enumerator owns them now, and the block they point
                 // into.
-                enumerator.AdoptStore(records.TakeStore());
+                enumerator.AdoptBatch(records.TakeStore(), records.Memory(),
+                                      records.RecordsCapacity());
                 records.Release();
                 step = Step::Query;
             }

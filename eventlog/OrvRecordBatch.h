@@ -1,8 +1,10 @@
 // The records of one event reply while it is being unpacked: one block with
 // room for the announced count plus one, owned here until the enumerator
-// takes it, and the store that their arguments and strings end up in.
-// Whatever is still owned at the end is destroyed and freed, so every
-// failure path of the unpacking frees exactly what it parsed.
+// takes it, and the store that their arguments and strings end up in. Both
+// blocks come from the accessor's batch memory (where there is one) and go
+// back to it. Whatever is still owned at the end is destroyed and given
+// back, so every failure path of the unpacking frees exactly what it
+// parsed.
 //
 // A record read where it stands in the reply keeps its arguments there until
 // the whole reply is known to be sound and the store's size with it: its
@@ -11,6 +13,7 @@
 // blocks, as ParseElogMsg makes them, until the store adopts it.
 #pragma once
 
+#include "enum/OrvBatchMemory.h"
 #include "enum/OrvElogRecords.h"
 #include "enum/OrvRecordStore.h"
 
@@ -20,8 +23,10 @@
 
 class OrvRecordBatch {
 public:
-    // text..end: the reply whose places pending records name.
-    OrvRecordBatch(const OLECHAR* text, const OLECHAR* end) : text_(text), end_(end) {}
+    // text..end: the reply whose places pending records name; memory (may
+    // be null) lends the blocks.
+    OrvRecordBatch(const OLECHAR* text, const OLECHAR* end, OrvBatchMemory* memory)
+        : text_(text), end_(end), memory_(memory) {}
     OrvRecordBatch(const OrvRecordBatch&) = delete;
     OrvRecordBatch& operator=(const OrvRecordBatch&) = delete;
     ~OrvRecordBatch() { Reset(); }
@@ -33,11 +38,15 @@ public:
     }
 
     // Room for count records; false when that size cannot be represented or
-    // allocated.
+    // allocated. The room is not cleared: a record is written whole before
+    // it counts as parsed, and nothing reads a slot before.
     bool Allocate(unsigned long long count) {
         Reset();
         if (!Representable(count)) return false;
-        records_ = OrvAllocateRecords(static_cast<std::size_t>(count));
+        records_ = static_cast<OrvElogMsg*>(
+            OrvBatchMemory::Take(memory_, OrvBatchMemory::Block::Records,
+                                 static_cast<std::size_t>(count) * sizeof(OrvElogMsg),
+                                 &recordsCapacity_));
         return records_ != nullptr;
     }
 
@@ -62,10 +71,14 @@ public:
     }
 
     OrvRecordStore& Store() { return store_; }
+    OrvBatchMemory* Memory() const { return memory_; }
+    // What the records' block holds, for the enumerator that gives it back.
+    std::size_t RecordsCapacity() const { return recordsCapacity_; }
 
     // Hands the block over; nothing is freed here afterwards.
     OrvElogMsg* Release() {
         parsed_ = 0;
+        recordsCapacity_ = 0;
         return std::exchange(records_, nullptr);
     }
     // Hands the store over, once the records are in it.
@@ -78,8 +91,10 @@ public:
             for (std::size_t i = 0; i < parsed_ && !store_.Holding(); ++i) {
                 if (!Pending(records_[i])) OrvDestroyRecord(records_[i]);
             }
-            OrvFreeRecords(records_);
+            OrvBatchMemory::Give(memory_, OrvBatchMemory::Block::Records, records_,
+                                 recordsCapacity_);
             records_ = nullptr;
+            recordsCapacity_ = 0;
             parsed_ = 0;
         }
         store_.Free();
@@ -88,7 +103,9 @@ public:
 private:
     const OLECHAR* text_;
     const OLECHAR* end_;
+    OrvBatchMemory* memory_;
     OrvElogMsg* records_ = nullptr;
+    std::size_t recordsCapacity_ = 0;
     std::size_t parsed_ = 0;
     OrvRecordStore store_;
 };

@@ -247,13 +247,62 @@ TEST_F(EventReply, RecordsAreReadInPlaceThroughTheInternalInterface) {
     EXPECT_EQ(5u, first[1].sequenceNumber);
 }
 
+// A batch takes the blocks of one that has been let go, never those of one
+// still held: each enumerator's records stay as they were unpacked, in
+// place and in the copies, however the batches overlap, and one that
+// outlives its accessor keeps them too.
+TEST_F(EventReply, BatchesStillHeldKeepTheirRecordsWhileLaterOnesAreUnpacked) {
+    auto record = [](ULONG n) {
+        const std::wstring number = std::to_wstring(n);
+        return L"-Type \"Warning\" -SQN " + number + L" -Domain 1 -Number 10002 -TimeStamp " +
+               number + L" -paramType S L -params \"text " + number + L"\" \"" + number + L"\"";
+    };
+    auto batch = [&](ULONG first) {
+        BstrVariant reply(L"-NoMess,All 2,0\t" + record(first) + L"\t" + record(first + 1) + L"\t");
+        OrvComPtr<IEnumEvents> e;
+        OrvRetrievalParams p = {};
+        EXPECT_EQ(S_OK, accessor->UnpackEnumEvents(reply.get(), &p, e.put()));
+        // The reply goes at once, as a client's does.
+        return e;
+    };
+    auto expectBatch = [&](IEnumEvents* e, ULONG first) {
+        SCOPED_TRACE(first);
+        ASSERT_NE(nullptr, e);
+        for (const auto& records : {InPlaceRecords(e), DrainRecords(e)}) {
+            ASSERT_EQ(2u, records.size());
+            for (ULONG i = 0; i < 2; ++i) {
+                EXPECT_EQ(first + i, records[i].sequenceNumber);
+                ASSERT_EQ(2u, records[i].arguments.size());
+                EXPECT_EQ(L"text " + std::to_wstring(first + i), records[i].arguments[0].text);
+                EXPECT_EQ(static_cast<LONG>(first + i), records[i].arguments[1].integer);
+            }
+        }
+        e->Reset();
+    };
+    OrvComPtr<IEnumEvents> a = batch(1);
+    OrvComPtr<IEnumEvents> b = batch(3);
+    expectBatch(a.get(), 1);
+    a.reset();
+    OrvComPtr<IEnumEvents> c = batch(5);
+    expectBatch(b.get(), 3);
+    expectBatch(c.get(), 5);
+    b.reset();
+    OrvComPtr<IEnumEvents> d = batch(7);
+    accessor.reset();
+    expectBatch(c.get(), 5);
+    expectBatch(d.get(), 7);
+}
+
 // Every allocation of an unpacking is one the batch needs: whichever fails,
 // the creation of the enumerator included, the call fails with
 // E_OUTOFMEMORY and the message of its step, hands out nothing and leaves
 // the caller's retrieval record as it was, so that a retry asks for the same
 // batch. A record that lost a string or its arguments is never handed out
 // as if it were whole. Both ways of reading a record are taken: the
-// controller's own form, and the general parser for any other text.
+// controller's own form, and the general parser for any other text. An
+// accessor's first batch makes every block; a later one takes the record
+// array and the store that the batch before gave back, and a failure gives
+// them back again.
 TEST_F(EventReply, EveryAllocationFailureFailsTheCallAndLeavesTheRetrievalRecord) {
     if (!fault::AllocationFaultsSupported()) GTEST_SKIP() << "allocation faults need the native build";
     const std::wstring kNoEnumerator = L"UnpackEnumEvents. Could not create enumerator";
@@ -279,35 +328,73 @@ TEST_F(EventReply, EveryAllocationFailureFailsTheCallAndLeavesTheRetrievalRecord
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         BstrVariant reply(c.text);
-        params = Seeded();
-        fault::ResetAllocationCount();
-        ASSERT_EQ(S_OK, accessor->UnpackEnumEvents(reply.get(), &params, enumerator.put()));
-        ASSERT_EQ(c.messages.size(), fault::CountedAllocations());
-        const auto whole = DrainRecords(enumerator.get());
-        enumerator.reset();
-        Unpack(L"no header");  // an error text exists from here on
-        const long bstrs = fault::LiveBstrs();
-        const long blocks = fault::LiveTaskMemoryBlocks();
-        for (unsigned long k = 1; k <= c.messages.size(); ++k) {
+        // The k-th allocation failing, on an accessor with an error text
+        // from before.
+        auto failAt = [&](IOrvEventLog* on, unsigned long k, const std::wstring& message) {
             SCOPED_TRACE(::testing::Message() << "allocation " << k << " fails");
+            BstrVariant noHeader(L"no header");
+            IEnumEvents* none = nullptr;
+            on->UnpackEnumEvents(noHeader.get(), &params, &none);
             params = Seeded();
             IEnumEvents* out = reinterpret_cast<IEnumEvents*>(1);
             fault::FailAllocationAfter(k);
-            const HRESULT hr = accessor->UnpackEnumEvents(reply.get(), &params, &out);
+            const HRESULT hr = on->UnpackEnumEvents(reply.get(), &params, &out);
             fault::FailAllocationAfter(0);
             EXPECT_EQ(E_OUTOFMEMORY, hr);
             EXPECT_EQ(nullptr, out);
             ExpectUntouched();
-            EXPECT_TRUE(IsLocatedError(ErrorTextOf(accessor.get()), c.messages[k - 1], {true}));
+            EXPECT_TRUE(IsLocatedError(ErrorTextOf(on), message, {true}));
+            if (out && out != reinterpret_cast<IEnumEvents*>(1)) out->Release();
+        };
+        // The batch unpacked whole, as the client's retry gets it; the
+        // allocations it made.
+        std::vector<RecordValue> whole;
+        auto unpackWhole = [&](IOrvEventLog* on) {
+            params = Seeded();
+            fault::ResetAllocationCount();
+            EXPECT_EQ(S_OK, on->UnpackEnumEvents(reply.get(), &params, enumerator.put()));
+            const unsigned long allocations = fault::CountedAllocations();
+            if (enumerator) {
+                const auto records = DrainRecords(enumerator.get());
+                if (whole.empty()) whole = records;
+                EXPECT_TRUE(SameValues(whole, records));
+            }
+            EXPECT_EQ(1032u, params.mark);
+            enumerator.reset();
+            return allocations;
+        };
+
+        const long bstrs = fault::LiveBstrs();
+        const long blocks = fault::LiveTaskMemoryBlocks();
+        {
+            OrvComPtr<IOrvEventLog> first = NewAccessor();
+            ASSERT_EQ(c.messages.size(), unpackWhole(first.get()));
+            ASSERT_FALSE(whole.empty());
+        }
+        // A fresh accessor for each failure, so that every block is made.
+        for (unsigned long k = 1; k <= c.messages.size(); ++k) {
+            OrvComPtr<IOrvEventLog> fresh = NewAccessor();
+            failAt(fresh.get(), k, c.messages[k - 1]);
+            fresh.reset();
+            // Whatever the accessor kept went with it.
             EXPECT_EQ(bstrs, fault::LiveBstrs());
             EXPECT_EQ(blocks, fault::LiveTaskMemoryBlocks());
-            if (out && out != reinterpret_cast<IEnumEvents*>(1)) out->Release();
         }
-        // The retry the client makes gives the whole batch.
-        params = Seeded();
-        ASSERT_EQ(S_OK, accessor->UnpackEnumEvents(reply.get(), &params, enumerator.put()));
-        EXPECT_TRUE(SameValues(whole, DrainRecords(enumerator.get())));
-        EXPECT_EQ(1032u, params.mark);
+
+        // One accessor, batch after batch: the array and the store come
+        // back from the batch before, whichever allocation failed in it.
+        std::vector<std::wstring> later(c.messages.begin() + 1, c.messages.end() - 2);
+        later.push_back(c.messages.back());
+        {
+            OrvComPtr<IOrvEventLog> reading = NewAccessor();
+            EXPECT_EQ(c.messages.size(), unpackWhole(reading.get()));
+            for (int round = 0; round < 2; ++round) {
+                for (unsigned long k = 1; k <= later.size(); ++k) failAt(reading.get(), k, later[k - 1]);
+                EXPECT_EQ(later.size(), unpackWhole(reading.get()));
+            }
+        }
+        EXPECT_EQ(bstrs, fault::LiveBstrs());
+        EXPECT_EQ(blocks, fault::LiveTaskMemoryBlocks());
     }
 }
 

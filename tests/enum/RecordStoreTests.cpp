@@ -84,7 +84,7 @@ TEST(RecordStore, AnEnumeratorFreesItAndHandsOutRealCopies) {
     CComObject<OrvEventEnum>* object = nullptr;
     ASSERT_EQ(S_OK, OrvCreateEventEnum(&object));
     ASSERT_EQ(S_OK, object->Init(records, records + 1, nullptr, OrvEventEnum::kOwned));
-    object->AdoptStore(static_cast<OrvRecordStore&&>(store));
+    object->AdoptBatch(static_cast<OrvRecordStore&&>(store), nullptr, 0);
     OrvComPtr<IEnumEvents> e;
     ASSERT_EQ(S_OK, object->QueryInterface(IID_IEnumEvents, e.put_void()));
     OrvElogMsg copy = {};
