@@ -1,7 +1,8 @@
 // The one block that holds an enumerator's records. Every array an
-// enumerator may own comes from here, whether it copied the records itself
-// or adopted the block the reply unpacking filled, so that one function frees
-// them all.
+// enumerator copies for itself, or is handed without a batch memory to give
+// it back to, comes from here, so that one function frees them all; the
+// array of an unpacked batch comes from the same allocator through
+// OrvBatchMemory and goes back there.
 #pragma once
 
 #include "framework/OrvObjectAllocation.h"

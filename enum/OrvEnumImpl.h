@@ -33,7 +33,8 @@ public:
     // Gives the enumerator the records first..end. Mode kCopyAndOwn copies
     // them into an array of its own; any other mode adopts the caller's range
     // as it is, and owns it when the mode holds kOwned (the array must then
-    // come from OrvAllocateElementArray). keeper, if given, is kept alive for
+    // come from OrvAllocateElementArray, or from OrvBatchMemory::Take when
+    // AdoptBatch names its memory next). keeper, if given, is kept alive for
     // as long as this enumerator lives.
     HRESULT Init(T* first, T* end, IUnknown* keeper, ULONG mode) {
         if ((first == nullptr) != (end == nullptr) || end < first) return E_INVALIDARG;
