@@ -1,12 +1,15 @@
 // orv_bench_heap: the peak heap of one UnpackEnumEvents call against the
 // memory that the records it makes occupy, for replies of 10, 1,000 and
-// 100,000 records. The records' memory is what the call leaves allocated
-// once the enumerator object itself is taken off: the record array, the
-// argument blocks and the strings, as the heap holds them. The peak is held
-// to it less the enumerator object too, whose fixed size says nothing of
-// the records (in a reply of 10 it is a tenth of them). A copy of the whole
-// reply, or an allocation per character, would show as a peak well above
-// it.
+// 100,000 records, each the first batch of an accessor of its own, so that
+// the call makes every block. The records' memory is what the call leaves
+// allocated once the enumerator object itself is taken off: the record
+// array, the argument blocks and the strings, as the heap holds them. The
+// peak is held to it less the enumerator object too, whose fixed size says
+// nothing of the records (in a reply of 10 it is a tenth of them). A copy of
+// the whole reply, or an allocation per character, would show as a peak
+// well above it. What the accessor keeps for its next batch once the
+// enumerator is gone is shown beside it; all of it must be gone with the
+// accessor.
 #include "bench/BenchHeapCounter.h"
 #include "bench/BenchReplies.h"
 #include "enum/OrvElogArgumentKind.h"
@@ -41,6 +44,22 @@ unsigned long long PayloadBytes(const OrvElogMsg* records, std::size_t count) {
     return bytes;
 }
 
+// The heap that one accessor takes, before its first batch.
+long long AccessorBytes() {
+    orvbench::heap::StartCounting();
+    long long bytes = 0;
+    {
+        CComObject<COrvEventLog>* object = nullptr;
+        OrvComPtr<IOrvEventLog> accessor;
+        if (SUCCEEDED(CComObject<COrvEventLog>::CreateInstance(&object))) {
+            object->QueryInterface(IID_IOrvEventLog, accessor.put_void());
+            bytes = orvbench::heap::Now().live;
+        }
+    }
+    orvbench::heap::StopCounting();
+    return bytes;
+}
+
 // The heap that one enumerator object takes, without records.
 long long EnumeratorObjectBytes() {
     orvbench::heap::StartCounting();
@@ -58,22 +77,24 @@ int main() {
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
     int notMet = 0;
     {
-        CComObject<COrvEventLog>* object = nullptr;
-        OrvComPtr<IOrvEventLog> accessor;
-        if (FAILED(CComObject<COrvEventLog>::CreateInstance(&object))) return 2;
-        object->QueryInterface(IID_IOrvEventLog, accessor.put_void());
         const long long enumeratorBytes = EnumeratorObjectBytes();
+        const long long accessorBytes = AccessorBytes();
 
         std::printf("Peak heap of UnpackEnumEvents against the records' own memory\n");
-        std::printf("  %9s %12s %12s %12s %12s %12s %7s  %s\n", "records", "reply bytes",
-                    "payload", "records", "peak", "left after", "ratio", "target");
+        std::printf("  %9s %12s %12s %12s %12s %12s %12s %7s  %s\n", "records", "reply bytes",
+                    "payload", "records", "peak", "kept", "left after", "ratio", "target");
         for (std::size_t n : kSizes) {
             const std::wstring text = orvbench::BenchReply(n);
             OrvVariant reply;
             reply.get()->vt = VT_BSTR;
             reply.get()->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-
             OrvRetrievalParams params = {};
+            // The accessor is made before the counting starts, and goes
+            // before it ends: its own memory is added back to what is left.
+            CComObject<COrvEventLog>* object = nullptr;
+            OrvComPtr<IOrvEventLog> accessor;
+            if (FAILED(CComObject<COrvEventLog>::CreateInstance(&object))) return 2;
+            object->QueryInterface(IID_IOrvEventLog, accessor.put_void());
             orvbench::heap::StartCounting();
             IEnumEvents* raw = nullptr;
             const HRESULT hr = accessor->UnpackEnumEvents(reply.get(), &params, &raw);
@@ -94,22 +115,27 @@ int main() {
             internal.reset();
             const unsigned long long payload = PayloadBytes(records, held);
             enumerator.reset();
+            const long long kept = orvbench::heap::Now().live;
+            accessor.reset();
             const orvbench::heap::Figures after = orvbench::heap::StopCounting();
-
+            const long long left = after.live + accessorBytes;
             const long long own = during.live - enumeratorBytes;
             const double ratio =
                 static_cast<double>(during.peak - enumeratorBytes) / static_cast<double>(own);
-            // Whatever the call made must be gone with the enumerator.
-            const bool met = ratio <= kTarget && after.live == 0;
+            // What the accessor keeps is some of what the call made, and
+            // nothing of it outlives the accessor.
+            const bool met = ratio <= kTarget && kept <= own && left == 0;
             if (!met) ++notMet;
-            std::printf("  %9zu %12zu %12llu %12lld %12lld %12lld %7.3f  at most %.1f: %s\n", n,
-                        text.size() * sizeof(OLECHAR), payload, own, during.peak, after.live,
+            std::printf("  %9zu %12zu %12llu %12lld %12lld %12lld %12lld %7.3f  at most %.1f: %s\n",
+                        n, text.size() * sizeof(OLECHAR), payload, own, during.peak, kept, left,
                         ratio, kTarget, met ? "met" : "NOT MET");
         }
         std::printf("  (records: the heap the call leaves allocated, less the enumerator object of "
-                    "%lld bytes;\n   ratio: the peak less the enumerator object, over the records;\n   payload: the bytes the records ask for, without the "
-                    "allocator's overhead;\n   left after: the heap still allocated once the "
-                    "enumerator is released)\n",
+                    "%lld bytes;\n   ratio: the peak less the enumerator object, over the records;\n"
+                    "   payload: the bytes the records ask for, without the allocator's overhead;\n"
+                    "   kept: the heap still allocated once the enumerator is released, which the\n"
+                    "   accessor keeps for its next batch; left after: what of it outlives the "
+                    "accessor)\n",
                     enumeratorBytes);
     }
     std::printf("\n%s\n", notMet == 0 ? "Peak heap target met." : "Peak heap target NOT met.");
