@@ -91,8 +91,9 @@ public:
         ASSERT_EQ(0, Regsvr32(false, x64)) << "64-bit regsvr32 of this build's proxy DLLs";
     }
     // Wine's surrogates never end by themselves, and they hold the standard
-    // handles of the client that started them: they go here, in this
-    // prefix of our own, so that the test's output ends with it.
+    // error (the unix descriptor) of the client that started them: they go
+    // here, in this prefix of our own, so that the test's output ends with
+    // it.
     void TearDown() override {
         for (DWORD id : Surrogates()) {
             const OwnedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
