@@ -15,8 +15,14 @@
 // 1,000 read where they stand through IOrvEnumInternal::GetElems, every
 // field and argument looked at; no copies.
 //
+// With --accessor-alone it fetches the replies of the FIFO batches once and
+// then unpacks, copies and frees them passes times over, as the accessor's
+// part does, and prints the least and the median pass: a run with nothing
+// of the simulator in it, for a profiler.
+//
 //   orv_bench_wine [events]             (default 100000; both servers registered)
 //   orv_bench_wine --in-place [events]
+//   orv_bench_wine --accessor-alone [events] [passes]   (default 100000 and 50)
 #include "bench/BenchClock.h"
 #include "bench/BenchFailure.h"
 #include "bench/BenchInPlace.h"
@@ -185,6 +191,57 @@ HRESULT ReadInTwoParts(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
     return read == round->events ? S_OK : E_UNEXPECTED;
 }
 
+// The accessor's part alone, passes times over the replies of the batches
+// after marks, fetched first: UnpackEnumEvents, RemNext and the frees, and
+// every batch checked as in the rounds.
+HRESULT MeasureAccessorAlone(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
+                             const std::vector<ULONG>& marks, ULONG events, int passes) {
+    OrvBstr verb = OrvBstr::Copy(L"GET");
+    OrvBstr item = OrvBstr::Copy(L"Log");
+    std::vector<OrvReplyRecord> replies(marks.size());
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        OLECHAR text[80];
+        if (orv::FormatBounded(text, 80, L"-GTSeqNo %lu -MaxNoMess %ld -Mode FIFO", marks[k],
+                               kBatch) < 0) {
+            return E_FAIL;
+        }
+        OrvBstr args = OrvBstr::Copy(text);
+        HRESULT hr =
+            helper->Execute(nullptr, replies[k].get(), verb.get(), url, item.get(), args.get());
+        if (FAILED(hr)) return hr;
+        if (FAILED(replies[k]->hr)) return replies[k]->hr;
+    }
+    std::vector<OrvElogMsg> copies(kBatch);
+    std::vector<double> times;
+    for (int pass = 0; pass < passes; ++pass) {
+        ULONG read = 0;
+        const LARGE_INTEGER start = Now();
+        for (std::size_t k = 0; k < replies.size(); ++k) {
+            OrvRetrievalParams params = {};
+            OrvComPtr<IEnumEvents> enumerator;
+            HRESULT hr = log->UnpackEnumEvents(&replies[k]->data, &params, enumerator.put());
+            if (FAILED(hr)) return hr;
+            ULONG fetched = 0;
+            hr = enumerator->RemNext(kBatch, copies.data(), &fetched);
+            if (FAILED(hr)) return hr;
+            const bool whole = fetched != 0 && fetched == static_cast<ULONG>(params.noOfElts) &&
+                               FollowsMark(copies, fetched, marks[k]);
+            FreeCopies(copies, fetched);
+            if (!whole) return E_UNEXPECTED;
+            read += fetched;
+        }
+        times.push_back(Seconds(start, Now()));
+        if (read != events) return E_UNEXPECTED;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("The accessor's part alone: %lu events in FIFO batches of %ld, the same replies\n"
+                "unpacked, copied and freed %d times over\n",
+                static_cast<unsigned long>(events), kBatch, passes);
+    std::printf("  %-52s %10.1f ms\n", "the least pass", times.front() * 1e3);
+    std::printf("  %-52s %10.1f ms\n", "the median pass", times[times.size() / 2] * 1e3);
+    return S_OK;
+}
+
 // The share of the platform's heap in the accessor's part: the two parts
 // once more, kRounds times, with the heap imports of the component and of
 // this client (its frees of the copies) timed call by call. The round of
@@ -288,11 +345,17 @@ HRESULT ReportHeapShare(IOrvHelper* helper, IOrvEventLog* log, BSTR url,
 
 int main(int argc, char** argv) {
     const bool inPlace = argc > 1 && std::strcmp(argv[1], "--in-place") == 0;
-    if (inPlace) {
+    const bool accessorAlone = argc > 1 && std::strcmp(argv[1], "--accessor-alone") == 0;
+    if (inPlace || accessorAlone) {
         --argc;
         ++argv;
     }
     const ULONG events = argc > 1 ? static_cast<ULONG>(std::strtoul(argv[1], nullptr, 10)) : 100000;
+    const int passes = argc > 2 ? std::atoi(argv[2]) : 50;
+    if (events == 0 || passes < 1) {
+        std::fprintf(stderr, "orv_bench_wine: the events and passes must be at least 1\n");
+        return 2;
+    }
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 3;
     if (inPlace) {
         const int status = orvbench::MeasureInPlace("orv_bench_wine", events, kRounds);
@@ -331,6 +394,14 @@ int main(int argc, char** argv) {
 
         std::vector<Round> rounds(kRounds);
         std::vector<ULONG> marks;
+        if (accessorAlone) {
+            // One read through the accessor finds the batches' marks.
+            hr = ReadThroughAccessor(log.get(), events, &marks, &rounds[0]);
+            if (FAILED(hr)) return Fail("reading through the accessor", hr);
+            hr = MeasureAccessorAlone(helper.get(), log.get(), url.get(), marks, events, passes);
+            if (FAILED(hr)) return Fail("the accessor's part alone", hr);
+            return 0;
+        }
         for (Round& round : rounds) {
             // A read that falls short, skips or repeats an event fails the
             // run, whichever round it is.
