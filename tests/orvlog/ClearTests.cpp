@@ -4,7 +4,10 @@
 #include "CommandTestSupport.h"
 #include "WholeFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 using namespace orvlogtest;
 using orvlog::kExitFailure;
@@ -58,6 +61,48 @@ TEST_F(Clear, AFailedBackupIsOneMessage) {
               Err());
     EXPECT_FALSE(Cleared(log));
 }
+
+std::size_t Lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// As list does, the backup asks for the next batch before it writes the one
+// it holds, and for nothing after the last one.
+TEST_F(Clear, ABackupAsksForTheNextBatchBeforeItWritesThisOne) {
+    log = ScriptedLog();
+    log.PostMany(10);
+    std::vector<std::size_t> linesAtRead;
+    log.beforeRead = [&](int) { linesAtRead.push_back(Lines(ReadWholeFile(kBackup))); };
+    EXPECT_EQ(kExitSuccess,
+              Run({"clear", "--backup", kBackup, "--format", "json"}));
+    // The controller's own batches: four events each here.
+    EXPECT_EQ((std::vector<std::string>{"read LIFO 0 1", "read FIFO 0 -1", "read FIFO 4 -1",
+                                        "read FIFO 8 -1", "read LIFO 0 1", "clear"}),
+              log.calls);
+    // The end of the log, then the first batch; the second is asked for as
+    // the first arrives, the third as the second does; then the second
+    // pass's look at the end, with all ten events written.
+    EXPECT_EQ((std::vector<std::size_t>{0, 0, 0, 4, 10}), linesAtRead);
+    EXPECT_EQ(10u, Lines(ReadWholeFile(kBackup)));
+}
+
+#ifndef _WIN32
+// A backup whose file cannot be written (a full disk) ends with the request
+// it sent ahead abandoned, says so once and clears nothing.
+TEST_F(Clear, ABackupThatCannotBeWrittenAbandonsTheRequestItSentAhead) {
+    log = ScriptedLog();
+    log.PostMany(10);
+    EXPECT_EQ(kExitFailure,
+              Run({"clear", "--backup", "/dev/full", "--force", "--format", "json"}));
+    EXPECT_EQ((std::vector<std::string>{"read LIFO 0 1", "read FIFO 0 -1", "read FIFO 4 -1",
+                                        "abandon"}),
+              log.calls);
+    EXPECT_FALSE(Cleared(log));
+    // One message, naming the backup.
+    EXPECT_EQ(0u, Err().find("orvlog: the backup to \"/dev/full\" failed: ")) << Err();
+    EXPECT_EQ(1u, Lines(Err())) << Err();
+}
+#endif
 
 }  // namespace
 

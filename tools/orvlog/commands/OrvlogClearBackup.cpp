@@ -13,7 +13,10 @@ namespace orvlog {
 namespace {
 
 // Reads oldest first from printer's position up to the newest event held
-// when it starts. False with *cause when the backup cannot be whole.
+// when it starts. False with *cause when the backup cannot be whole. As list
+// does, it asks for the next batch before it writes the one it holds, where
+// the walk is sure to need it, so that the controller makes the one while
+// the other goes into the file.
 bool ReadUpToNewest(EventSource& source, const Options& options, EventPrinter& printer,
                     const FileOutput& file, std::string* cause) {
     std::optional<ULONG> newest;
@@ -24,12 +27,18 @@ bool ReadUpToNewest(EventSource& source, const Options& options, EventPrinter& p
     if (!newest) return true;
     OrvRetrievalParams params = {};
     params.mark = printer.Position().value_or(0);
+    EventBatch batch;  // its storage reused from batch to batch
+    std::vector<EventView>& events = batch.events;
+    const AbandonUnreceivedRequest abandonUnreceived(source);
+    bool requested = false;
     while (params.mark < *newest) {
-        params.noOfElts = options.batch;
+        if (!requested) {
+            params.noOfElts = options.batch;
+            source.SendBatchRequest(EventLogRetrievalMode_FIFO, params);
+        }
+        requested = false;
         const ULONG asked = params.mark;
-        EventBatch batch;
-        std::vector<EventView>& events = batch.events;
-        if (FAILED(source.ReadBatchInPlace(EventLogRetrievalMode_FIFO, &params, &batch))) {
+        if (FAILED(source.ReceiveBatch(&params, &batch))) {
             *cause = FailureText(source.LastFailure());
             return false;
         }
@@ -37,6 +46,12 @@ bool ReadUpToNewest(EventSource& source, const Options& options, EventPrinter& p
         events.erase(std::remove_if(events.begin(), events.end(),
                                     [&](const EventView& e) { return e.sequenceNumber > *newest; }),
                      events.end());
+        if (!params.bLast && !events.empty() && params.mark > asked && params.mark < *newest) {
+            OrvRetrievalParams next = params;
+            next.noOfElts = options.batch;
+            source.SendBatchRequest(EventLogRetrievalMode_FIFO, next);
+            requested = true;
+        }
         if (printer.Print(events) == EventPrinter::Outcome::Failed) {
             *cause = file.Cause();
             return false;
@@ -60,7 +75,7 @@ int BackUpLog(const Options& options, EventSource& source, Console& console,
     const std::string& path = *options.backupFile;
     FileOutput file(path, options.force);
     std::ostream stream(&file);
-    Console backup{stream, console.err, false, &file};
+    Console backup{stream, console.err, false, &file, false, true};
     auto refused = [&](const std::string& cause) {
         console.err << "orvlog: the backup to \"" << path << "\" failed: " << cause
                     << "; nothing was cleared\n";

@@ -58,4 +58,18 @@ public:
     virtual const Failure& LastFailure() const = 0;
 };
 
+// Abandons, however a walk ends, a request that the walk sent ahead and then
+// did not receive: a command that asks for the next batch before it writes
+// the one it holds keeps one of these for the whole walk.
+class AbandonUnreceivedRequest {
+public:
+    explicit AbandonUnreceivedRequest(EventSource& source) : source_(source) {}
+    AbandonUnreceivedRequest(const AbandonUnreceivedRequest&) = delete;
+    AbandonUnreceivedRequest& operator=(const AbandonUnreceivedRequest&) = delete;
+    ~AbandonUnreceivedRequest() { source_.AbandonBatchRequest(); }
+
+private:
+    EventSource& source_;
+};
+
 }  // namespace orvlog

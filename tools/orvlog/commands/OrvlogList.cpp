@@ -104,10 +104,7 @@ int RunList(const Options& options, EventSource& source, Console& console, Wakeu
     // that the controller makes the one while orvlog writes the other. It
     // is sent only when the walk is sure to need it; however the listing
     // ends, one that was not received is abandoned.
-    struct AbandonUnreceived {
-        EventSource& source;
-        ~AbandonUnreceived() { source.AbandonBatchRequest(); }
-    } abandonUnreceived{source};
+    const AbandonUnreceivedRequest abandonUnreceived(source);
     bool requested = false;
     while (!nothingToRead) {
         written = printer.Printed();

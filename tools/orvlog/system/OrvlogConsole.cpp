@@ -9,6 +9,7 @@ bool FlushOutput(Console& console) {
 
 int OutputFailed(Console& console) {
     if (console.outFailure && console.outFailure->ReaderGone()) return kExitReaderGone;
+    if (console.callerReportsOutputFailure) return 1;
     console.err << "orvlog: writing the output failed: "
                 << (console.outFailure ? console.outFailure->Cause()
                                        : std::string("the output stream refused it"))

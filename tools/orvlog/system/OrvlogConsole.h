@@ -17,6 +17,9 @@ struct Console {
     // standard output can); null: "the output could not be written".
     const OutputFailure* outFailure = nullptr;
     bool outIsTerminal = false;
+    // A command that writes into a file of its own (a backup) says itself
+    // why the file failed, in the one message of its failure.
+    bool callerReportsOutputFailure = false;
 };
 
 // Flushes out; false when anything written to it since it was made did not
