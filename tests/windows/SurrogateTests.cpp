@@ -577,8 +577,12 @@ TEST_F(Surrogate, OrvlogUsesTheSurrogateWhenTheComponentCannotRunInItsProcess) {
 // printed of a log that the simulator made for it: count events with
 // consecutive sequence numbers (the third field) that continue after the
 // newest event of the default history, and the last of them named at the
-// end. Events of another simulator's log would carry other numbers.
-void ExpectFollowedEvents(const orvlogtest::ProcessResult& run, std::size_t count) {
+// end. Events of another simulator's log would carry other numbers. Its
+// standard error holds that line alone, after the notice of the fallback
+// to the surrogate where orvlog had to fall back: the history it started
+// after is nothing to warn about.
+void ExpectFollowedEvents(const orvlogtest::ProcessResult& run, std::size_t count,
+                          bool fallbackNotice) {
     constexpr unsigned long kNewestAtStart = 300;
     std::vector<unsigned long> sequences;
     std::size_t start = 0;
@@ -591,9 +595,19 @@ void ExpectFollowedEvents(const orvlogtest::ProcessResult& run, std::size_t coun
     ASSERT_EQ(count, sequences.size()) << run.out << run.err;
     EXPECT_GT(sequences.front(), kNewestAtStart) << run.out;
     for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(sequences.front() + i, sequences[i]);
-    EXPECT_NE(std::string::npos,
-              run.err.find("orvlog: last event " + std::to_string(sequences.back()) + "\n"))
-        << run.err;
+
+    const std::vector<std::string> errLines = orvlogtest::Lines(run.err);
+    ASSERT_EQ(fallbackNotice ? 2u : 1u, errLines.size()) << run.err;
+    if (fallbackNotice) {
+        const std::string& notice = errLines.front();
+        const std::string ending = "; using it out of process, through the DLL surrogate";
+        EXPECT_EQ(0u, notice.find("orvlog: the component could not run in orvlog's process ("))
+            << notice;
+        EXPECT_TRUE(notice.size() > ending.size() &&
+                    notice.compare(notice.size() - ending.size(), ending.size(), ending) == 0)
+            << notice;
+    }
+    EXPECT_EQ("orvlog: last event " + std::to_string(sequences.back()), errLines.back());
 }
 
 // follow --simulate, with the component in the surrogate: the generator runs
@@ -606,7 +620,7 @@ TEST_F(Surrogate, OrvlogFollowSimulatedEventsThroughTheSurrogate) {
          "--format", "csv", "--no-header", "--out-of-process"},
         std::chrono::seconds(60));
     EXPECT_EQ(0, run.status) << run.out << run.err;
-    ExpectFollowedEvents(run, 3);
+    ExpectFollowedEvents(run, 3, false);
 
     // Without the simulator's 64-bit proxies orvlog cannot reach it there,
     // and says so rather than follow a log that nothing posts to.
@@ -663,7 +677,7 @@ TEST(SurrogateConnection, OnlyAThirtyTwoBitConnectionComponentFailsInitAndOrvlog
                  "30", "--format", "csv", "--no-header"},
         std::chrono::seconds(60));
     EXPECT_EQ(0, follow.status) << follow.out << follow.err;
-    ExpectFollowedEvents(follow, 2);
+    ExpectFollowedEvents(follow, 2, true);
 
     // Removing the 64-bit component leaves the 32-bit one whole, the
     // application id both share included: orvlog still reaches it.

@@ -44,6 +44,16 @@ constexpr bool kSurrogateFallback = false;
 bool CannotRunInProcess(HRESULT) { return false; }
 #endif
 
+// UnpackEnumEvents takes its record as [out] only: through the proxy the
+// component unpacks into a blank one, so what it leaves alone in its own
+// process comes back zero. A mark of zero after an empty batch would send
+// the next read back to the oldest event. Put back from the request, the
+// record is what an in-process unpack leaves.
+void KeepWhatUnpackingLeaves(const OrvRetrievalParams& asked, OrvRetrievalParams* unpacked) {
+    unpacked->cursor = asked.cursor;
+    if (unpacked->noOfElts == 0) unpacked->mark = asked.mark;
+}
+
 }  // namespace
 
 std::wstring ErrorTextOf(IOrvHelperBase* errors) {
@@ -303,8 +313,10 @@ HRESULT ComEventSource::ReceiveBatch(OrvRetrievalParams* params, EventBatch* bat
     if (FAILED(hr)) return hr;
     UnpackedBatch& unpacked = *pending.unpacked;
     if (activation_ == Activation::OutOfProcess) {
+        const OrvRetrievalParams asked = unpacked.params;
         hr = log_->UnpackEnumEvents(pending.request.callback->Data(), &unpacked.params,
                                     unpacked.enumerator.put());
+        if (SUCCEEDED(hr)) KeepWhatUnpackingLeaves(asked, &unpacked.params);
     } else {
         hr = pending.request.callback->ArrivalResult();
     }
