@@ -2,7 +2,6 @@
 
 #include "enum/OrvElogArgumentKind.h"
 #include "enum/OrvElogRecords.h"
-#include "enum/OrvRecordStore.h"
 
 #include <cstddef>
 #include <cstring>
@@ -21,28 +20,26 @@ BSTR CopyUpToNul(BSTR source) {
     return SysAllocStringLen(source, nul ? static_cast<UINT>(nul - source) : length);
 }
 
-// The copy of a string of a store: its length as the store wrote it, no NUL
-// inside.
-BSTR CopyStoreString(BSTR source) {
-    if (!source) return nullptr;
-    return SysAllocStringLen(source, static_cast<UINT>(OrvRecordStore::StringLength(source)));
+}  // namespace
+
+void _OrvCopyOrvElogMsg::init(OrvElogMsg* p) {
+    p->noArgs = 0;
+    p->arguments = nullptr;
 }
 
-template <BSTR (*CopyString)(BSTR)>
-HRESULT CopyRecord(OrvElogMsg* to, const OrvElogMsg* from) {
-    using Policy = _OrvCopyOrvElogMsg;
+HRESULT _OrvCopyOrvElogMsg::copy(OrvElogMsg* to, const OrvElogMsg* from) {
     // A record that claims arguments but carries no block has nothing to
     // copy; reading through its null block would crash the client.
     const ULONG noArgs = from->arguments ? from->noArgs : 0;
     // noArgs * 8 wraps on 32 bits long before the allocator could refuse it.
     if (static_cast<std::size_t>(noArgs) > static_cast<std::size_t>(-1) / sizeof(OrvElogArgument)) {
-        Policy::init(to);
+        init(to);
         return E_OUTOFMEMORY;
     }
     const std::size_t bytes = static_cast<std::size_t>(noArgs) * sizeof(OrvElogArgument);
     auto* arguments = static_cast<OrvElogArgument*>(CoTaskMemAlloc(bytes));
     if (!arguments && noArgs > 0) {
-        Policy::init(to);
+        init(to);
         return E_OUTOFMEMORY;
     }
     // Every scalar field as it is: sequence number, time, type, domain and
@@ -70,11 +67,11 @@ HRESULT CopyRecord(OrvElogMsg* to, const OrvElogMsg* from) {
                 // A null source stays null. A string lost to a failed
                 // allocation would reach the client as an empty text that
                 // it cannot tell from a real one, so the copy fails instead.
-                target.theArg.argStr = CopyString(source.theArg.argStr);
+                target.theArg.argStr = CopyUpToNul(source.theArg.argStr);
                 if (!target.theArg.argStr && source.theArg.argStr) {
                     to->noArgs = i;
-                    Policy::destroy(to);
-                    Policy::init(to);
+                    destroy(to);
+                    init(to);
                     return E_OUTOFMEMORY;
                 }
                 break;
@@ -85,16 +82,6 @@ HRESULT CopyRecord(OrvElogMsg* to, const OrvElogMsg* from) {
     }
     to->noArgs = noArgs;
     return S_OK;
-}
-
-}  // namespace
-
-HRESULT _OrvCopyOrvElogMsg::copy(OrvElogMsg* to, const OrvElogMsg* from) {
-    return CopyRecord<CopyUpToNul>(to, from);
-}
-
-HRESULT _OrvCopyOrvElogMsg::copyFromStore(OrvElogMsg* to, const OrvElogMsg* from) {
-    return CopyRecord<CopyStoreString>(to, from);
 }
 
 void _OrvCopyOrvElogMsg::destroy(OrvElogMsg* p) { OrvDestroyRecord(*p); }

@@ -7,10 +7,7 @@
 
 struct _OrvCopyOrvElogMsg {
     // Makes p safe to destroy whatever it held before: no arguments.
-    static void init(OrvElogMsg* p) {
-        p->noArgs = 0;
-        p->arguments = nullptr;
-    }
+    static void init(OrvElogMsg* p);
 
     // A deep copy of *from into *to, whose old content is neither read nor
     // freed. The argument block comes from the task allocator (also for no
@@ -22,10 +19,6 @@ struct _OrvCopyOrvElogMsg {
     // nothing and is copied without a block. An argument of an unknown kind
     // is copied with a zero value.
     static HRESULT copy(OrvElogMsg* to, const OrvElogMsg* from);
-
-    // The same copy of a record whose strings an OrvRecordStore holds: they
-    // have no NUL among their characters, so none is searched for.
-    static HRESULT copyFromStore(OrvElogMsg* to, const OrvElogMsg* from);
 
     // Frees what *p owns; its fields keep their values.
     static void destroy(OrvElogMsg* p);

@@ -77,11 +77,9 @@ public:
 
         const std::size_t left = static_cast<std::size_t>(end_ - position_);
         const ULONG wanted = cElems < left ? cElems : static_cast<ULONG>(left);
-        const bool fromStore = store_.Holding();
         for (ULONG i = 0; i < wanted; ++i) {
             CopyPolicy::init(&prgElems[i]);
-            const HRESULT hr = fromStore ? CopyPolicy::copyFromStore(&prgElems[i], position_ + i)
-                                         : CopyPolicy::copy(&prgElems[i], position_ + i);
+            const HRESULT hr = CopyPolicy::copy(&prgElems[i], position_ + i);
             if (FAILED(hr)) {
                 // Nothing of this call is delivered, so nothing of it is
                 // consumed either: the next call starts at the same record.

@@ -85,15 +85,6 @@ public:
         return (bytes + kStringAlignment - 1) / kStringAlignment * kStringAlignment;
     }
 
-    // The characters of a string of the store, as its prefix holds them:
-    // what SysStringLen gives, without a call into the runtime.
-    static std::size_t StringLength(const OLECHAR* string) {
-        LengthPrefix bytes;
-        std::memcpy(&bytes, reinterpret_cast<const unsigned char*>(string) - sizeof bytes,
-                    sizeof bytes);
-        return bytes / sizeof(OLECHAR);
-    }
-
     using LengthPrefix = std::uint32_t;
     // Each string starts at a multiple of its prefix's size, so that the
     // prefix and the characters behind it are aligned.
