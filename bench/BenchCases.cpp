@@ -60,12 +60,20 @@ bool HoldsRecordsOf(IEnumEvents* enumerator, const BenchInput& in) {
            SameRecords(records, in.held, in.records);
 }
 
+// A case over the reply of n records and what is made of it once
+// (BenchInputs).
+class InputCase : public BenchCase {
+protected:
+    InputCase(const char* failure, std::size_t n) : BenchCase(failure), in_(InputFor(n)) {}
+
+    BenchInput& in_;
+};
+
 // UnpackEnumEvents on the reply, then the release of its enumerator, which
 // frees every record.
-class UnpackEnumEventsCase : public BenchCase {
+class UnpackEnumEventsCase : public InputCase {
 public:
-    explicit UnpackEnumEventsCase(std::size_t n)
-        : BenchCase("UnpackEnumEvents failed"), in_(InputFor(n)) {
+    explicit UnpackEnumEventsCase(std::size_t n) : InputCase("UnpackEnumEvents failed", n) {
         OrvRetrievalParams params = {};
         OrvComPtr<IEnumEvents> enumerator;
         if (in_.accessor->UnpackEnumEvents(in_.reply.get(), &params, enumerator.put()) != S_OK ||
@@ -84,44 +92,34 @@ public:
         enumerator->Release();
         return true;
     }
-
-private:
-    BenchInput& in_;
 };
 
 // For comparison only: the straightforward walk and parser that the
 // component used before, with the frees of the records it made.
-class StraightforwardCase : public BenchCase {
+class StraightforwardCase : public InputCase {
 public:
     explicit StraightforwardCase(std::size_t n)
-        : BenchCase("the straightforward walk refused the reply"), in_(InputFor(n)) {}
+        : InputCase("the straightforward walk refused the reply", n) {}
     bool Step() override {
         orv::reference::ReplyRecords records;
         return orv::reference::UnpackReply(in_.reply.get()->bstrVal, &records) ==
                orv::reference::ReplyOutcome::Unpacked;
     }
-
-private:
-    BenchInput& in_;
 };
 
 template <std::size_t (*Unpack)(BSTR, const ReplyLayout&)>
-class UnpackFloorCase : public BenchCase {
+class UnpackFloorCase : public InputCase {
 public:
     explicit UnpackFloorCase(std::size_t n)
-        : BenchCase("the floor found another number of records"), in_(InputFor(n)) {}
+        : InputCase("the floor found another number of records", n) {}
     bool Step() override { return Unpack(in_.reply.get()->bstrVal, in_.layout) == in_.records; }
-
-private:
-    BenchInput& in_;
 };
 
 // RemNext of the whole batch into the caller's array, and the caller's
 // freeing of every copy.
-class RemNextCase : public BenchCase {
+class RemNextCase : public InputCase {
 public:
-    explicit RemNextCase(std::size_t n)
-        : BenchCase("RemNext failed"), in_(InputFor(n)), copies_(in_.records) {
+    explicit RemNextCase(std::size_t n) : InputCase("RemNext failed", n), copies_(in_.records) {
         in_.enumerator->Reset();
         ULONG fetched = 0;
         const HRESULT hr =
@@ -144,14 +142,13 @@ public:
     }
 
 private:
-    BenchInput& in_;
     std::vector<OrvElogMsg> copies_;
 };
 
-class RemNextFloorCase : public BenchCase {
+class RemNextFloorCase : public InputCase {
 public:
     explicit RemNextFloorCase(std::size_t n)
-        : BenchCase("the copy floor failed"), in_(InputFor(n)), copies_(in_.records) {}
+        : InputCase("the copy floor failed", n), copies_(in_.records) {}
     bool Step() override {
         CopyFloor(in_.held, in_.records, copies_.data());
         benchmark::ClobberMemory();
@@ -159,14 +156,13 @@ public:
     }
 
 private:
-    BenchInput& in_;
     std::vector<OrvElogMsg> copies_;
 };
 
 // Clone of the enumerator (a deep copy of every record) and its release.
-class CloneCase : public BenchCase {
+class CloneCase : public InputCase {
 public:
-    explicit CloneCase(std::size_t n) : BenchCase("Clone failed"), in_(InputFor(n)) {
+    explicit CloneCase(std::size_t n) : InputCase("Clone failed", n) {
         OrvComPtr<IEnumEvents> clone;
         if (in_.enumerator->Clone(clone.put()) != S_OK || !HoldsRecordsOf(clone.get(), in_)) {
             Refuse("Clone gave other records");
@@ -183,49 +179,34 @@ public:
         clone->Release();
         return whole;
     }
-
-private:
-    BenchInput& in_;
 };
 
-class CloneFloorCase : public BenchCase {
+class CloneFloorCase : public InputCase {
 public:
-    explicit CloneFloorCase(std::size_t n)
-        : BenchCase("the clone floor failed"), in_(InputFor(n)) {}
+    explicit CloneFloorCase(std::size_t n) : InputCase("the clone floor failed", n) {}
     bool Step() override {
         CloneFloor(in_.held, in_.records);
         benchmark::ClobberMemory();
         return true;
     }
-
-private:
-    BenchInput& in_;
 };
 
 // GetElems, and a read of every record in place through what it gives.
-class GetElemsCase : public BenchCase {
+class GetElemsCase : public InputCase {
 public:
-    explicit GetElemsCase(std::size_t n)
-        : BenchCase("GetElems lent other records"), in_(InputFor(n)) {}
+    explicit GetElemsCase(std::size_t n) : InputCase("GetElems lent other records", n) {}
     bool Step() override {
         ULONG count = 0;
         OrvElogMsg* records = nullptr;
         return in_.internal->GetElems(&count, &records) == S_OK && count == in_.records &&
                ReadFloor(records, count) == in_.readSum;
     }
-
-private:
-    BenchInput& in_;
 };
 
-class GetElemsFloorCase : public BenchCase {
+class GetElemsFloorCase : public InputCase {
 public:
-    explicit GetElemsFloorCase(std::size_t n)
-        : BenchCase("the floor read other records"), in_(InputFor(n)) {}
+    explicit GetElemsFloorCase(std::size_t n) : InputCase("the floor read other records", n) {}
     bool Step() override { return ReadFloor(in_.held, in_.records) == in_.readSum; }
-
-private:
-    BenchInput& in_;
 };
 
 // One synchronous GetNumberOfEvents through the whole request cycle, with
